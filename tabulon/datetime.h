@@ -1,0 +1,21 @@
+// TDateTime: days since 1899-12-30 as a double; the fraction is the time of day.
+#pragma once
+
+#include <cstdint>
+
+using TDateTime = double;
+
+struct TDateTimeParts {
+  int Year = 1899, Month = 12, Day = 30;
+  int Hour = 0, Minute = 0, Second = 0, MilliSecond = 0;
+};
+
+// Days since 1899-12-30 of a proleptic Gregorian date (no range check).
+TDateTime EncodeDate(int Year, int Month, int Day);
+// Fraction of a day.
+TDateTime EncodeTime(int Hour, int Minute, int Second, int MilliSecond);
+// Splits a serial into calendar date and time of day, rounded to the millisecond
+// (a time that rounds up to 24:00 moves to the next day).
+TDateTimeParts DecodeDateTime(TDateTime Value);
+// The local date and time of day now.
+TDateTime Now();

@@ -1,0 +1,263 @@
+#include "streams.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace {
+
+constexpr size_t kReadBufferSize = 64 * 1024;
+
+std::string SystemReason(int Error) { return std::strerror(Error); }
+
+// Writes every byte or returns false with errno set.
+bool WriteAll(int Handle, const char* Data, int64_t Count) {
+  while (Count > 0) {
+    const ssize_t written = ::write(Handle, Data, static_cast<size_t>(Count));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {
+      errno = EIO;
+      return false;
+    }
+    Data += written;
+    Count -= written;
+  }
+  return true;
+}
+
+int64_t SeekHandle(int Handle, int64_t Offset, TSeekOrigin Origin) {
+  const int whence = Origin == TSeekOrigin::soBeginning ? SEEK_SET
+                     : Origin == TSeekOrigin::soCurrent ? SEEK_CUR
+                                                        : SEEK_END;
+  const off_t result = ::lseek(Handle, static_cast<off_t>(Offset), whence);
+  if (result < 0) throw EStreamError("Stream seek error: " + SystemReason(errno));
+  return static_cast<int64_t>(result);
+}
+
+std::string FolderOf(const std::string& FileName) {
+  const size_t slash = FileName.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return FileName.substr(0, slash);
+}
+
+}  // namespace
+
+int64_t TStream::Size() {
+  const int64_t position = Position();
+  const int64_t size = Seek(0, TSeekOrigin::soEnd);
+  Seek(position, TSeekOrigin::soBeginning);
+  return size;
+}
+
+// ---------------------------------------------------------------- TFileStream
+
+TFileStream::TFileStream(const std::string& FileName, TFileMode Mode) : FFileName(FileName) {
+  if (Mode == TFileMode::fmOpenRead) {
+    FHandle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (FHandle < 0) throw EFOpenError("Cannot open file \"" + FileName + "\". " + SystemReason(errno));
+    struct stat info {};
+    if (::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) {
+      ::close(FHandle);
+      FHandle = -1;
+      throw EFOpenError("Cannot open file \"" + FileName + "\". " + SystemReason(EISDIR));
+    }
+    FReadBuffer.resize(kReadBufferSize);
+  } else {
+    FHandle = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (FHandle < 0)
+      throw EFCreateError("Cannot create file \"" + FileName + "\". " + SystemReason(errno));
+  }
+}
+
+TFileStream::~TFileStream() {
+  if (FHandle >= 0) ::close(FHandle);
+}
+
+void TFileStream::CloseHandle() {
+  if (FHandle < 0) return;
+  const int handle = FHandle;
+  FHandle = -1;
+  if (::close(handle) != 0) throw EWriteError("Stream write error on \"" + FFileName + "\": " + SystemReason(errno));
+}
+
+void TFileStream::DropReadBuffer() {
+  // The kernel's position is ahead of ours by the unread part of the buffer.
+  if (FReadEnd > FReadPos) ::lseek(FHandle, -static_cast<off_t>(FReadEnd - FReadPos), SEEK_CUR);
+  FReadPos = FReadEnd = 0;
+}
+
+int64_t TFileStream::Read(void* Buffer, int64_t Count) {
+  if (Count <= 0 || FHandle < 0) return 0;
+  char* out = static_cast<char*>(Buffer);
+  int64_t done = 0;
+  while (done < Count) {
+    if (FReadPos == FReadEnd) {
+      if (FReadBuffer.empty()) FReadBuffer.resize(kReadBufferSize);
+      // Large reads bypass the buffer.
+      if (Count - done >= static_cast<int64_t>(FReadBuffer.size())) {
+        const ssize_t got = ::read(FHandle, out + done, static_cast<size_t>(Count - done));
+        if (got < 0) {
+          if (errno == EINTR) continue;
+          throw EReadError("Stream read error on \"" + FFileName + "\": " + SystemReason(errno));
+        }
+        if (got == 0) break;
+        done += got;
+        continue;
+      }
+      const ssize_t got = ::read(FHandle, FReadBuffer.data(), FReadBuffer.size());
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        throw EReadError("Stream read error on \"" + FFileName + "\": " + SystemReason(errno));
+      }
+      if (got == 0) break;
+      FReadPos = 0;
+      FReadEnd = static_cast<size_t>(got);
+    }
+    const size_t take = std::min(FReadEnd - FReadPos, static_cast<size_t>(Count - done));
+    std::memcpy(out + done, FReadBuffer.data() + FReadPos, take);
+    FReadPos += take;
+    done += static_cast<int64_t>(take);
+  }
+  return done;
+}
+
+void TFileStream::Write(const void* Buffer, int64_t Count) {
+  if (Count <= 0) return;
+  if (FHandle < 0) throw EWriteError("Stream write error on \"" + FFileName + "\": file is closed");
+  DropReadBuffer();
+  if (!WriteAll(FHandle, static_cast<const char*>(Buffer), Count))
+    throw EWriteError("Stream write error on \"" + FFileName + "\": " + SystemReason(errno));
+}
+
+int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  if (FHandle < 0) throw EStreamError("Stream seek error on \"" + FFileName + "\": file is closed");
+  if (Origin == TSeekOrigin::soCurrent && Offset == 0)
+    return SeekHandle(FHandle, 0, TSeekOrigin::soCurrent) - static_cast<int64_t>(FReadEnd - FReadPos);
+  DropReadBuffer();
+  return SeekHandle(FHandle, Offset, Origin);
+}
+
+int64_t TFileStream::Size() {
+  struct stat info {};
+  if (FHandle < 0 || ::fstat(FHandle, &info) != 0) return TStream::Size();
+  return static_cast<int64_t>(info.st_size);
+}
+
+// ------------------------------------------------------------ TSafeFileStream
+
+TSafeFileStream::TSafeFileStream(const std::string& FileName) : FFileName(FileName) {
+  struct stat info {};
+  if (::stat(FileName.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    throw EFCreateError("Cannot create file \"" + FileName + "\". " + SystemReason(EISDIR));
+  // The temporary file lives beside the target so that the final rename stays on one file system.
+  std::string pattern = FolderOf(FileName) + "/.ventorel-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  FHandle = ::mkostemp(name.data(), O_CLOEXEC);
+  if (FHandle < 0) throw EFCreateError("Cannot create file \"" + FileName + "\". " + SystemReason(errno));
+  FTempName = name.data();
+  // mkostemp creates 0600; give the result the permissions a newly created file would get.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(FHandle, 0666 & ~mask);
+}
+
+TSafeFileStream::~TSafeFileStream() {
+  if (FHandle >= 0) ::close(FHandle);
+  if (!FCommitted) ::unlink(FTempName.c_str());
+}
+
+int64_t TSafeFileStream::Read(void* Buffer, int64_t Count) {
+  if (Count <= 0 || FHandle < 0) return 0;
+  const ssize_t got = ::read(FHandle, Buffer, static_cast<size_t>(Count));
+  if (got < 0) throw EReadError("Stream read error on \"" + FFileName + "\": " + SystemReason(errno));
+  return got;
+}
+
+void TSafeFileStream::Write(const void* Buffer, int64_t Count) {
+  if (Count <= 0) return;
+  if (FHandle < 0) throw EWriteError("Stream write error on \"" + FFileName + "\": file is closed");
+  if (!WriteAll(FHandle, static_cast<const char*>(Buffer), Count))
+    throw EWriteError("Stream write error on \"" + FFileName + "\": " + SystemReason(errno));
+}
+
+int64_t TSafeFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  if (FHandle < 0) throw EStreamError("Stream seek error on \"" + FFileName + "\": file is closed");
+  return SeekHandle(FHandle, Offset, Origin);
+}
+
+void TSafeFileStream::Commit() {
+  if (FCommitted || FHandle < 0) return;
+  const int handle = FHandle;
+  FHandle = -1;
+  // Write errors that the file system defers (quota, full disk) surface at fsync or close.
+  if (::fsync(handle) != 0 && errno != EINVAL && errno != EROFS) {
+    const int error = errno;
+    ::close(handle);
+    throw EWriteError("Stream write error on \"" + FFileName + "\": " + SystemReason(error));
+  }
+  if (::close(handle) != 0)
+    throw EWriteError("Stream write error on \"" + FFileName + "\": " + SystemReason(errno));
+  if (::rename(FTempName.c_str(), FFileName.c_str()) != 0)
+    throw EWriteError("Cannot replace file \"" + FFileName + "\". " + SystemReason(errno));
+  FCommitted = true;
+}
+
+// -------------------------------------------------------------- TMemoryStream
+
+int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
+  if (Count <= 0 || FPosition >= FData.size()) return 0;
+  const size_t take = std::min(FData.size() - FPosition, static_cast<size_t>(Count));
+  std::memcpy(Buffer, FData.data() + FPosition, take);
+  FPosition += take;
+  return static_cast<int64_t>(take);
+}
+
+void TMemoryStream::Write(const void* Buffer, int64_t Count) {
+  if (Count <= 0) return;
+  const size_t count = static_cast<size_t>(Count);
+  if (FPosition == FData.size()) {
+    const char* bytes = static_cast<const char*>(Buffer);
+    FData.insert(FData.end(), bytes, bytes + count);
+  } else {
+    if (FPosition + count > FData.size()) FData.resize(FPosition + count);
+    std::memcpy(FData.data() + FPosition, Buffer, count);
+  }
+  FPosition += count;
+}
+
+int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  int64_t base = 0;
+  if (Origin == TSeekOrigin::soCurrent) base = static_cast<int64_t>(FPosition);
+  if (Origin == TSeekOrigin::soEnd) base = static_cast<int64_t>(FData.size());
+  const int64_t target = base + Offset;
+  if (target < 0) throw EStreamError("Stream seek error: negative position");
+  FPosition = static_cast<size_t>(target);
+  if (FPosition > FData.size()) FData.resize(FPosition);
+  return target;
+}
+
+void TMemoryStream::Clear() {
+  FData.clear();
+  FPosition = 0;
+}
+
+void TMemoryStream::LoadFromString(const std::string& Data) {
+  FData.assign(Data.begin(), Data.end());
+  FPosition = 0;
+}
+
+void TMemoryStream::SaveToFile(const std::string& FileName) const {
+  TFileStream file(FileName, TFileMode::fmCreate);
+  file.Write(FData.data(), static_cast<int64_t>(FData.size()));
+}

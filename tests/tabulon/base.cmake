@@ -1,0 +1,3 @@
+ventorel_add_gtest(test_tabulon_base
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_base.cpp
+  LIBS tabulon_base)

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "tabulon/colors.h"
+#include "tabulon/datetime.h"
+#include "tabulon/font.h"
+#include "tabulon/numtext.h"
+#include "tabulon/persistent.h"
+#include "tabulon/streams.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TNamed : public TPersistent {
+ public:
+  const char* ClassName() const override { return "TNamed"; }
+};
+
+fs::path TempDir() {
+  fs::path dir = fs::temp_directory_path() / ("ventorel-base-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(Persistent, AssignErrorNamesBothClasses) {
+  TFont font;
+  TNamed other;
+  try {
+    font.Assign(nullptr);
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "Cannot assign a nil to a TFont.");
+  }
+  try {
+    font.Assign(&other);
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "Cannot assign a TNamed to a TFont.");
+  }
+}
+
+TEST(Component, OwnerDestroysChildrenAndChildLeavesOwner) {
+  auto owner = std::make_unique<TComponent>(nullptr);
+  auto* a = new TComponent(owner.get());
+  auto* b = new TComponent(owner.get());
+  EXPECT_EQ(owner->ComponentCount(), 2);
+  EXPECT_EQ(owner->Components(1), b);
+  EXPECT_EQ(owner->Components(2), nullptr);
+  delete a;  // a child destroyed early unregisters itself
+  EXPECT_EQ(owner->ComponentCount(), 1);
+  owner.reset();  // destroys b; ASan reports a leak or double free if this is wrong
+}
+
+TEST(Font, DefaultsAndSizeHeightRelation) {
+  TFont font;
+  EXPECT_EQ(font.Name(), "default");
+  EXPECT_EQ(font.Size(), 10);
+  EXPECT_EQ(font.Height(), -13);
+  EXPECT_EQ(font.CharSet(), 1);
+  EXPECT_EQ(font.Color(), clBlack);
+  font.SetHeight(-11);
+  EXPECT_EQ(font.Size(), 8);
+  font.SetSize(12);
+  EXPECT_EQ(font.Height(), -16);
+  TFont copy;
+  font.SetStyleFlag(fsBold, true);
+  copy.Assign(&font);
+  EXPECT_TRUE(copy.HasStyle(fsBold));
+  EXPECT_EQ(copy.Size(), 12);
+}
+
+TEST(Colors, SystemColorsResolveThroughTable) {
+  EXPECT_EQ(ColorToRGB(clWindow), 0xFFFFFFu);
+  EXPECT_EQ(ColorToRGB(clWindowText), 0u);
+  EXPECT_EQ(ColorToRGB(0x00FF8040), 0xFF8040u);
+  EXPECT_EQ(ColorToRGB(clSystemColor + 999), 0u);
+}
+
+TEST(DateTime, EncodeDecodeRoundTrip) {
+  EXPECT_EQ(EncodeDate(1899, 12, 30), 0.0);
+  EXPECT_EQ(EncodeDate(2012, 2, 2), 40941.0);
+  const TDateTimeParts p = DecodeDateTime(40941.6875549421);
+  EXPECT_EQ(p.Year, 2012);
+  EXPECT_EQ(p.Month, 2);
+  EXPECT_EQ(p.Day, 2);
+  EXPECT_EQ(p.Hour, 16);
+  EXPECT_EQ(p.Minute, 30);
+  EXPECT_EQ(p.Second, 4);
+  EXPECT_EQ(p.MilliSecond, 747);
+  const TDateTimeParts end = DecodeDateTime(1.0 - 1e-10);  // rounds up to the next midnight
+  EXPECT_EQ(end.Day, 31);
+  EXPECT_EQ(end.Hour, 0);
+  const double now = Now();
+  EXPECT_GT(now, EncodeDate(2020, 1, 1));
+}
+
+TEST(NumText, GeneralAndDecimalFormsIgnoreTheLocale) {
+  // A decimal-comma locale must not leak into any text (skipped quietly when not installed).
+  std::setlocale(LC_ALL, "de_DE.UTF-8");
+  struct Case {
+    double value;
+    const char* general;
+  } cases[] = {{12.5, "12.5"},       {0, "0"},           {-33.8688, "-33.8688"},
+               {55.123456, "55.123456"}, {1e20, "1E20"}, {5e-6, "5E-6"},
+               {0.1 + 0.2, "0.3"},     {123456789012345678.0, "1.23456789012346E17"}};
+  for (const Case& c : cases) EXPECT_EQ(FormatGeneral(c.value), c.general) << c.value;
+  EXPECT_EQ(FormatDecimals(48, 5), "48");
+  EXPECT_EQ(FormatDecimals(12.75, 5), "12.75");
+  EXPECT_EQ(FormatDecimals(15.333333, 5), "15.33333");
+  EXPECT_EQ(FormatDecimals(25 / 25.4, 15), "0.984251968503937");
+  EXPECT_EQ(FormatDecimals(10 / 25.4, 2), "0.39");
+  EXPECT_EQ(FormatDecimals(-0.000001, 5), "0");
+  EXPECT_EQ(IntText(-2147483648LL), "-2147483648");
+  std::setlocale(LC_ALL, "C");
+}
+
+TEST(FileStream, ReadsInSmallPiecesAndReportsMissingFile) {
+  const fs::path dir = TempDir();
+  const fs::path file = dir / "data.bin";
+  std::string data(200000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+  std::ofstream(file, std::ios::binary) << data;
+
+  TFileStream in(file.string(), TFileMode::fmOpenRead);
+  EXPECT_EQ(in.Size(), 200000);
+  std::string back;
+  char piece[30];
+  int64_t got;
+  while ((got = in.Read(piece, sizeof piece)) > 0) back.append(piece, static_cast<size_t>(got));
+  EXPECT_EQ(back, data);
+  in.SetPosition(3);
+  EXPECT_EQ(in.Position(), 3);
+  in.Read(piece, 2);
+  EXPECT_EQ(piece[0], data[3]);
+  EXPECT_EQ(in.Position(), 5);
+
+  try {
+    TFileStream missing((dir / "missing.r").string(), TFileMode::fmOpenRead);
+    FAIL();
+  } catch (const EFOpenError& e) {
+    EXPECT_NE(std::string(e.what()).find("missing.r"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("No such file"), std::string::npos);
+  }
+  EXPECT_THROW(TFileStream(dir.string(), TFileMode::fmOpenRead), EFOpenError);
+  fs::remove_all(dir);
+}
+
+TEST(SafeFileStream, ReplacesOnlyOnCommit) {
+  const fs::path dir = TempDir();
+  const fs::path target = dir / "out.xml";
+  std::ofstream(target) << "good";
+  {
+    TSafeFileStream out(target.string());
+    out.WriteString("half");
+    // destroyed without Commit: the target keeps its bytes and no temporary file remains
+  }
+  EXPECT_EQ(ReadAll(target), "good");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  {
+    TSafeFileStream out(target.string());
+    out.WriteString("new");
+    out.Commit();
+  }
+  EXPECT_EQ(ReadAll(target), "new");
+  EXPECT_THROW(TSafeFileStream((dir / "no" / "such.xml").string()), EFCreateError);
+  EXPECT_THROW(TSafeFileStream(dir.string()), EFCreateError);
+  fs::remove_all(dir);
+}
+
+TEST(FileStream, FullDiskRaisesWriteError) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+  TFileStream out("/dev/full", TFileMode::fmCreate);
+  EXPECT_THROW(out.WriteString("x"), EWriteError);
+}
+
+TEST(MemoryStream, GrowsRewindsAndOverwrites) {
+  TMemoryStream m;
+  m.WriteString("hello");
+  m.SetPosition(1);
+  m.WriteString("EL");
+  EXPECT_EQ(m.DataString(), "hELlo");
+  m.SetPosition(0);
+  char buf[8] = {};
+  EXPECT_EQ(m.Read(buf, 8), 5);
+  EXPECT_EQ(m.Read(buf, 8), 0);
+}
