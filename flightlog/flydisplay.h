@@ -1,0 +1,40 @@
+// How raw flight record and log header fields are shown, in one place for the charts, the
+// report and the KML export. Quotients are computed in extended precision and rounded once
+// to double, so FormatGeneral(ShownSpeed(r)) gives "12.5" for a raw 125.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "flightlog/flylog.h"
+
+// Degrees: raw micro-degrees / 1,000,000.
+double ShownLatitude(const TFlyOSDRecord& Record);
+double ShownLongitude(const TFlyOSDRecord& Record);
+// Tenths: raw / 10.
+double ShownAltitude(const TFlyOSDRecord& Record);
+double ShownSpeed(const TFlyOSDRecord& Record);
+double ShownAzimuth(const TFlyOSDRecord& Record);
+double ShownBatVol(const TFlyOSDRecord& Record);
+double ShownBatVideo(const TFlyOSDRecord& Record);
+double ShownBatCur(const TFlyOSDRecord& Record);
+// Temperature byte: 0..200 as is, above 200 is raw - 255 (255 -> 0, 254 -> -1, 201 -> -54).
+int ShownTemperature(const TFlyOSDRecord& Record);
+int ShownTemperature(uint8_t Raw);
+
+// Raw / Divisor in extended precision, rounded once to double.
+double ShownQuotient(int64_t Raw, int64_t Divisor);
+
+// Value zero-padded to Width digits; a negative value keeps its sign in front ("-05").
+std::string ZeroPadded(int64_t Value, int Width);
+void AppendZeroPadded(std::string& Out, int64_t Value, int Width);
+
+// Record time of day "hh:mm:ss", e.g. "09:05:03".
+std::string RecordTimeText(const TFlyOSDRecord& Record);
+void AppendRecordTime(std::string& Out, const TFlyOSDRecord& Record);
+
+// Log header texts: date "yyyy.mm.dd" (year 12 -> "0012"), time "hh:mm:ss", time zone in
+// decimal with a minus sign when negative (byte 0xFD -> "-3").
+std::string HeaderDateText(const TFlyLogHeader& Header);
+std::string HeaderTimeText(const TFlyLogHeader& Header);
+std::string HeaderTimeZoneText(const TFlyLogHeader& Header);
