@@ -1,0 +1,6 @@
+# The .r flight log reader and the display rules of its fields.
+add_library(flightlog STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/flylog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flydisplay.cpp)
+target_link_libraries(flightlog PUBLIC tabulon_base)
+ventorel_warnings(flightlog)
