@@ -1,0 +1,89 @@
+// Helpers shared by the spreadsheet writers: the sheet selection of a save (which sheets are
+// written, under which table names), the XML declaration that opens every document, the text
+// forms of dates and numbers, reading a cell's stored text back as a number or a truth value,
+// and column letter names. None of them keeps state between calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tabulon/datetime.h"
+
+class TTABULON;
+class TKsspXMLWriter;
+
+// Zero-based indexes into the workbook's sheet list, in the order the sheets are written.
+using TKESaveIntArray = std::vector<int32_t>;
+// The table name of each entry of a TKESaveIntArray, position by position.
+using TKESaveStrArray = std::vector<std::string>;
+
+// Fills PageIndexes, PageNames and PageCount (all emptied first) with the sheets a save writes.
+// SheetNumbers empty: every sheet in list order; otherwise each number inside the sheet list, in
+// the given order, repeats kept, other numbers skipped. PageNames takes the given SheetNames
+// first (as they are, surplus ones ignored), then the sheet titles ("list" for a title that is
+// blank); the names are then made unique. Returns false (PageNames left empty) when no sheet is
+// selected. Never throws for bad numbers or names.
+bool PrepareSheetSelection(const TTABULON& Workbook, const TKESaveIntArray& SheetNumbers,
+                           const TKESaveStrArray& SheetNames, TKESaveIntArray& PageIndexes,
+                           TKESaveStrArray& PageNames, int32_t& PageCount);
+
+// Empties both arrays and releases their storage.
+void ReleaseSheetSelection(TKESaveIntArray& PageIndexes, TKESaveStrArray& PageNames);
+
+// Releases a sheet selection on every way out of a scope, exceptions included.
+class TKSheetSelectionGuard {
+ public:
+  TKSheetSelectionGuard(TKESaveIntArray& PageIndexes, TKESaveStrArray& PageNames)
+      : FIndexes(PageIndexes), FNames(PageNames) {}
+  ~TKSheetSelectionGuard() { ReleaseSheetSelection(FIndexes, FNames); }
+  TKSheetSelectionGuard(const TKSheetSelectionGuard&) = delete;
+  TKSheetSelectionGuard& operator=(const TKSheetSelectionGuard&) = delete;
+
+ private:
+  TKESaveIntArray& FIndexes;
+  TKESaveStrArray& FNames;
+};
+
+// Gives every later duplicate a counter suffix so that no two names are equal when the ASCII
+// letters are compared without case (other bytes compare exactly). The first occurrence keeps
+// its text: Data, data, DATA become Data, data(1), DATA(2).
+void MakeNamesUnique(TKESaveStrArray& Names);
+
+// A name ending in "(k)" with a 32-bit integer k gets "(k+1)"; a name ending in "(...)" with
+// anything else inside gets "(Counter)" in place of that suffix; any other name gets "(Counter)"
+// appended. x(7) -> x(8), a(b) -> a(2) with Counter 2, Sheet -> Sheet(1) with Counter 1.
+void AddNameCounter(std::string& Name, int32_t Counter);
+
+// Writes BOM unconverted, then <?xml version="1.0" encoding="CodePageName"?> through the writer's
+// own attribute list (no encoding attribute when CodePageName is empty) and clears that list.
+// The writer must be active; nothing is written before the BOM.
+void WriteXmlDeclaration(TKsspXMLWriter& Writer, std::string_view CodePageName, std::string_view BOM);
+
+// YYYY-MM-DDTHH:MM:SS of the value; milliseconds are dropped, no time zone is added.
+std::string DateTimeToXmlText(TDateTime Value);
+
+// Decimal text of Value with leading zeros up to Width digits; longer values stay as they are.
+// A negative value (not expected) gives its plain decimal text.
+std::string ZeroPad(int64_t Value, int Width);
+
+// Every ',' becomes '.'.
+std::string CommaToPoint(std::string_view Text);
+
+// The number a cell's text holds. A blank text gives 0; ',' and '.' both act as the decimal
+// separator and spaces are ignored; a text that is then not a plain decimal number (optional
+// sign, digits, at most one separator, optional exponent) gives Default. Locale-independent.
+double CellTextToFloat(std::string_view Text, double Default);
+
+// The first character decides: '-', '1', 'T', 't' give true; '0', 'F', 'f' give false; anything
+// else (and the empty text) gives Default.
+bool CellTextToBool(std::string_view Text, bool Default);
+
+// The letter name of a column: with ZeroBased 0 is A, otherwise 1 is A; 26 -> AA (zero-based),
+// 701 -> ZZ, 702 -> AAA. An index before the first column gives the empty text.
+std::string ColumnLetters(int64_t Index, bool ZeroBased);
+
+// True when Text is a whole decimal integer within 32 bits: an optional '+' or '-' followed by
+// one or more digits, nothing else (no spaces).
+bool TextToInt32(std::string_view Text, int32_t& Value);
