@@ -101,6 +101,11 @@ class TKAttributes : public TPersistent {
   void AppendText(std::string& Out, char QuoteChar, bool Escape, bool KeepEmpty = true) const;
 
  private:
+  friend class TKsspXMLWriter;
+  // The exact length of the attribute text, and the text written to Dest (returns its end).
+  size_t TextLength(bool Escape, bool KeepEmpty) const;
+  char* WriteText(char* Dest, char QuoteChar, bool Escape, bool KeepEmpty) const;
+
   // Slots 0..FCount-1 are in use; the slots beyond are kept so that refilling a cleared list
   // reuses their string storage.
   std::vector<TKAttrArray> FItems;
@@ -142,7 +147,7 @@ class TKsspXMLWriter {
   int IndentWidth() const { return FIndentWidth; }
   const std::string& IndentUnit() const { return FIndentUnit; }
   // Output collected but not yet written to the stream.
-  const std::string& Buffer() const { return FBuffer; }
+  std::string_view Buffer() const { return {FBuffer.data(), FLength}; }
 
   // Setters work only while inactive. Width <= 0 is ignored (a width cannot return to 0);
   // Ch must be ' ' or '\t'.
@@ -201,14 +206,17 @@ class TKsspXMLWriter {
 
  private:
   bool OpenStreamAs(TStream* Stream, std::unique_ptr<TStream> Owned);
-  // Appends a line break and Levels indentation units to Out.
-  void AppendBreak(std::string& Out, int Levels);
-  // The string a piece is built in: the buffer itself, or a scratch string when a converter
-  // must see the piece first. EndPiece appends the converted scratch and flushes at the limit.
-  std::string& BeginPiece();
-  void EndPiece();
-  void StartTag(std::string_view Name, const TKAttributes* Attrs, bool BreakBefore, bool BreakBeforeEnd,
-                bool Escape);
+  // A piece is built in place behind the buffered bytes: Reserve makes room for Bound bytes and
+  // returns where the piece starts; AppendPiece takes the Length bytes written there into the
+  // buffer (through the converter when one is set and UseConverter); FlushIfFull flushes at the
+  // limit.
+  char* Reserve(size_t Bound);
+  void AppendPiece(size_t Length, bool UseConverter);
+  void FlushIfFull();
+  // The line break and indentation before a piece at nesting level Levels, or an empty text when
+  // BreakBefore or LineBreaks is false.
+  std::string_view BreakText(bool BreakBefore, int Levels);
+  // Builds and appends Open Name ATTRS Close, preceded by the break for the current depth.
   void TagPiece(std::string_view Open, std::string_view Name, const TKAttributes* Attrs, std::string_view Close,
                 bool BreakBefore, bool Escape);
 
@@ -216,7 +224,8 @@ class TKsspXMLWriter {
   TKAttributes FAttributes;
   std::vector<TKOpenElement> FOpenElements;  // slots beyond FDepth are kept for reuse
   int FDepth = 0;
-  std::string FBuffer;
+  std::vector<char> FBuffer;  // its size is the capacity; FLength bytes are in use
+  size_t FLength = 0;
   int FBufferLimit = 4096;
   bool FActive = false;
   TStream* FStream = nullptr;
@@ -229,6 +238,5 @@ class TKsspXMLWriter {
   int FIndentWidth = 0;
   std::string FIndentUnit;
   std::string FBreakCache;  // LineBreakText followed by IndentUnit repeated, grown on demand
-  std::string FScratch;     // a piece waiting for the converter
   TKAttributes FPairScratch;
 };
