@@ -97,9 +97,9 @@ std::string ColorToHex(TColor Color);
 // and '>' become references, '&' is kept only where it begins a reference, and a tag that is
 // malformed, self-closing or unbalanced is written escaped. Never fails, never reads outside
 // Text. A text without any of < > & " ' CR LF comes back unchanged.
-std::string RichTextToXML(std::string_view Text, bool& HasMarkup);
+std::string RichTextToXML(const std::string& Text, bool& HasMarkup);
 // The same, appending to Output (lets a writer reuse one buffer for every cell).
-void AppendRichTextToXML(std::string_view Text, std::string& Output, bool& HasMarkup);
+void AppendRichTextToXML(const std::string& Text, std::string& Output, bool& HasMarkup);
 
 // Line style of one border side.
 class TKBorderStyle : public TPersistent {
