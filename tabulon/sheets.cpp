@@ -1,0 +1,576 @@
+#include "tabulon/sheets.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "tabulon/workbook.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Size conversions
+
+namespace {
+
+// Rounds to the nearest integer, ties to even (the default floating-point rounding mode).
+double RoundEven(double Value) { return std::nearbyint(Value); }
+
+double RoundHundredths(double Value) { return RoundEven(Value * 100) / 100; }
+
+// A rounded value as a 32-bit integer: NaN gives 0, values beyond the range saturate.
+int32_t SaturateToInt32(double Value) {
+  if (std::isnan(Value)) return 0;
+  if (Value >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+  if (Value <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+  return static_cast<int32_t>(Value);
+}
+
+}  // namespace
+
+double PointsToMM(double Points) { return RoundEven(kMMPerPoint * Points * 100) / 100; }
+
+double MMToPoints(double MM) { return RoundEven(MM / kMMPerPoint * 100) / 100; }
+
+int32_t PointsToPixels(double PixelSizeMM, double Points) {
+  return SaturateToInt32(RoundEven(kMMPerPoint * Points / PixelSizeMM));
+}
+
+double PixelsToPoints(int32_t Pixels, double PixelSizeMM) {
+  return RoundEven(100 * (Pixels * PixelSizeMM / kMMPerPoint)) / 100;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Storage of the grid
+
+namespace tabulon_detail {
+
+// Raw memory for the large segments. On Linux they are 2 MiB aligned mappings, so that the kernel
+// can back a big column with huge pages: faulting in fresh memory page by page is what makes
+// growing a large grid slow, not constructing the cells.
+constexpr size_t kLargeSegmentBytes = size_t{2} << 20;
+
+void* AllocateLargeSegment(bool HugePages) {
+#if defined(__linux__)
+  const size_t span = 2 * kLargeSegmentBytes;
+  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (start + kLargeSegmentBytes - 1) & ~(kLargeSegmentBytes - 1);
+  if (aligned > start) munmap(raw, aligned - start);
+  const uintptr_t tail = aligned + kLargeSegmentBytes;
+  if (start + span > tail) munmap(reinterpret_cast<void*>(tail), start + span - tail);
+  if (HugePages) madvise(reinterpret_cast<void*>(aligned), kLargeSegmentBytes, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+#else
+  (void)HugePages;
+  return ::operator new(kLargeSegmentBytes);
+#endif
+}
+
+void FreeLargeSegment(void* Segment) {
+#if defined(__linux__)
+  munmap(Segment, kLargeSegmentBytes);
+#else
+  ::operator delete(Segment);
+#endif
+}
+
+// A growable array whose elements never move: they live in segments that are allocated as the
+// array grows and released as it shrinks. The first segments are small and double in size
+// (16, 16, 32, ... 4096 elements), so a short array costs little; from element 8192 on every
+// segment holds as many elements as fit into 2 MiB.
+template <class T>
+class TSegmentedArray {
+ public:
+  TSegmentedArray() = default;
+  TSegmentedArray(const TSegmentedArray&) = delete;
+  TSegmentedArray& operator=(const TSegmentedArray&) = delete;
+  ~TSegmentedArray() { Shrink(0); }
+
+  size_t Size() const { return FSize; }
+
+  T& operator[](size_t Index) const {
+    const TPosition pos = Locate(Index);
+    return FSegments[pos.Segment][pos.Offset];
+  }
+
+  // Appends elements made by Make(void* Place) -> T* until the array holds NewSize. If Make or
+  // an allocation throws, the elements made so far stay in the array.
+  template <class TMake>
+  void Grow(size_t NewSize, TMake&& Make) {
+    while (FSize < NewSize) {
+      const TPosition pos = Locate(FSize);
+      if (pos.Segment == FSegments.size()) {
+        FSegments.reserve(FSegments.size() + 1);
+        FSegments.push_back(AllocateSegment(pos.Segment));
+      }
+      T* segment = FSegments[pos.Segment];
+      const size_t end = std::min(SegmentCapacity(pos.Segment), pos.Offset + (NewSize - FSize));
+      for (size_t offset = pos.Offset; offset < end; ++offset) {
+        Make(static_cast<void*>(segment + offset));
+        ++FSize;
+      }
+    }
+  }
+
+  // Destroys the elements from NewSize on, last first, and releases the segments left empty.
+  void Shrink(size_t NewSize) {
+    while (FSize > NewSize) {
+      --FSize;
+      std::destroy_at(&(*this)[FSize]);
+    }
+    const size_t keep = FSize == 0 ? 0 : Locate(FSize - 1).Segment + 1;
+    while (FSegments.size() > keep) {
+      FreeSegment(FSegments.size() - 1, FSegments.back());
+      FSegments.pop_back();
+    }
+  }
+
+ private:
+  static constexpr unsigned kFirstBits = 4;               // the first segment holds 16
+  static constexpr size_t kSmallSegments = 10;            // 16, 16, 32, ..., 4096
+  static constexpr size_t kSmallEnd = size_t{1} << (kFirstBits + kSmallSegments - 1);  // 8192
+  static constexpr size_t kLargeCapacity = kLargeSegmentBytes / sizeof(T);
+  static_assert(alignof(T) <= alignof(std::max_align_t));
+  static_assert(kLargeCapacity >= 1);
+
+  struct TPosition {
+    size_t Segment;
+    size_t Offset;
+  };
+
+  static TPosition Locate(size_t Index) {
+    if (Index < kSmallEnd) {
+      const unsigned width = static_cast<unsigned>(std::bit_width(Index));
+      if (width <= kFirstBits) return {0, Index};
+      return {width - kFirstBits, Index ^ (size_t{1} << (width - 1))};
+    }
+    const size_t beyond = Index - kSmallEnd;
+    return {kSmallSegments + beyond / kLargeCapacity, beyond % kLargeCapacity};
+  }
+
+  static size_t SegmentCapacity(size_t Segment) {
+    if (Segment >= kSmallSegments) return kLargeCapacity;
+    return Segment == 0 ? size_t{1} << kFirstBits : size_t{1} << (kFirstBits + Segment - 1);
+  }
+
+  static T* AllocateSegment(size_t Segment) {
+    if (Segment < kSmallSegments)
+      return static_cast<T*>(::operator new(SegmentCapacity(Segment) * sizeof(T)));
+    // Huge pages only once the array is already big, so that a short column does not pin 2 MiB.
+    return static_cast<T*>(AllocateLargeSegment(Segment > kSmallSegments));
+  }
+
+  static void FreeSegment(size_t Segment, T* Memory) {
+    if (Segment < kSmallSegments)
+      ::operator delete(static_cast<void*>(Memory));
+    else
+      FreeLargeSegment(Memory);
+  }
+
+  std::vector<T*> FSegments;
+  size_t FSize = 0;
+};
+
+}  // namespace tabulon_detail
+
+using tabulon_detail::TSegmentedArray;
+
+// ---------------------------------------------------------------------------------------------
+// TKCell
+
+struct TKCell::TExtras {
+  std::string Formula;
+  std::string HRef;
+  std::string HRefScreenTip;
+  std::string Comment;
+  std::string CommentAuthor;
+};
+
+namespace {
+const std::string& EmptyText() {
+  static const std::string empty;
+  return empty;
+}
+}  // namespace
+
+TKCell::TKCell() = default;
+TKCell::~TKCell() = default;
+
+void TKCell::Assign(const TPersistent* Source) {
+  const auto* source = dynamic_cast<const TKCell*>(Source);
+  if (!source) return TPersistent::Assign(Source);
+  if (source == this) return;
+  FData = source->FData;
+  if (source->FExtras)
+    Extras() = *source->FExtras;
+  else
+    FExtras.reset();
+  FAlwaysShowComment = source->FAlwaysShowComment;
+  FShowComment = source->FShowComment;
+  FCellType = source->FCellType;
+  FCellStyle = source->FCellStyle;
+}
+
+TKCell::TExtras& TKCell::Extras() {
+  if (!FExtras) FExtras = std::make_unique<TExtras>();
+  return *FExtras;
+}
+
+void TKCell::SetExtra(std::string TExtras::*Member, std::string&& Value) {
+  if (!FExtras && Value.empty()) return;
+  Extras().*Member = std::move(Value);
+}
+
+const std::string& TKCell::Formula() const { return FExtras ? FExtras->Formula : EmptyText(); }
+void TKCell::SetFormula(std::string Value) { SetExtra(&TExtras::Formula, std::move(Value)); }
+const std::string& TKCell::HRef() const { return FExtras ? FExtras->HRef : EmptyText(); }
+void TKCell::SetHRef(std::string Value) { SetExtra(&TExtras::HRef, std::move(Value)); }
+const std::string& TKCell::HRefScreenTip() const {
+  return FExtras ? FExtras->HRefScreenTip : EmptyText();
+}
+void TKCell::SetHRefScreenTip(std::string Value) {
+  SetExtra(&TExtras::HRefScreenTip, std::move(Value));
+}
+const std::string& TKCell::Comment() const { return FExtras ? FExtras->Comment : EmptyText(); }
+void TKCell::SetComment(std::string Value) { SetExtra(&TExtras::Comment, std::move(Value)); }
+const std::string& TKCell::CommentAuthor() const {
+  return FExtras ? FExtras->CommentAuthor : EmptyText();
+}
+void TKCell::SetCommentAuthor(std::string Value) {
+  SetExtra(&TExtras::CommentAuthor, std::move(Value));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKMergeCells
+
+namespace {
+
+// Two areas conflict when they share at least one cell.
+bool Overlap(const TKCellRect& A, const TKCellRect& B) {
+  return A.Left <= B.Right && B.Left <= A.Right && A.Top <= B.Bottom && B.Top <= A.Bottom;
+}
+
+// The count a sheet needs to reach index Last; the grid cannot go beyond INT32_MAX entries.
+int32_t CountToReach(int32_t Last) {
+  if (Last == INT32_MAX) throw std::length_error("Merged area lies beyond the largest sheet");
+  return Last + 1;
+}
+
+}  // namespace
+
+TKMergeCells::TKMergeCells(TKSheet* ASheet) : FSheet(ASheet) {}
+TKMergeCells::~TKMergeCells() = default;
+
+TKCellRect TKMergeCells::Areas(int32_t Index) const {
+  if (Index < 0 || Index >= Count()) return {};
+  return FAreas[static_cast<size_t>(Index)];
+}
+
+uint8_t TKMergeCells::AddArea(const TKCellRect& Rect) {
+  TKCellRect area = Rect;
+  if (area.Left > area.Right) std::swap(area.Left, area.Right);
+  if (area.Top > area.Bottom) std::swap(area.Top, area.Bottom);
+  if (area.Left < 0 || area.Top < 0) return kNegativeCorner;
+  if (area.Left == area.Right && area.Top == area.Bottom) return kSingleCell;
+  for (const TKCellRect& existing : FAreas)
+    if (Overlap(existing, area)) return kConflict;
+  if (FSheet) {
+    if (FSheet->ColCount() <= area.Right) FSheet->SetColCount(CountToReach(area.Right));
+    if (FSheet->RowCount() <= area.Bottom) FSheet->SetRowCount(CountToReach(area.Bottom));
+  }
+  FAreas.push_back(area);
+  return kAdded;
+}
+
+uint8_t TKMergeCells::AddAreaXY(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
+  return AddArea(TKCellRect{Left, Top, Right, Bottom});
+}
+
+int32_t TKMergeCells::FindAreaByCorner(int32_t ACol, int32_t ARow) const {
+  for (size_t i = 0; i < FAreas.size(); ++i)
+    if (FAreas[i].Left == ACol && FAreas[i].Top == ARow) return static_cast<int32_t>(i);
+  return -1;
+}
+
+int32_t TKMergeCells::FindAreaAt(int32_t ACol, int32_t ARow) const {
+  for (size_t i = 0; i < FAreas.size(); ++i) {
+    const TKCellRect& area = FAreas[i];
+    if (area.Left <= ACol && ACol <= area.Right && area.Top <= ARow && ARow <= area.Bottom)
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+void TKMergeCells::Clear() { FAreas.clear(); }
+
+// ---------------------------------------------------------------------------------------------
+// Row and column options
+
+TKRowColOptions::TKRowColOptions(TKSheet* ASheet) : FSheet(ASheet) {}
+
+void TKRowColOptions::Assign(const TPersistent* Source) {
+  const auto* source = dynamic_cast<const TKRowColOptions*>(Source);
+  if (!source) return TPersistent::Assign(Source);
+  FHidden = source->FHidden;
+  FStyleIndex = source->FStyleIndex;
+  FSize = source->FSize;
+  FAutoFit = source->FAutoFit;
+  FPageBreak = source->FPageBreak;
+}
+
+void TKRowColOptions::SetSize(double Value) {
+  if (Value < 0) return;
+  FSize = Value;
+}
+
+double TKRowColOptions::SizeMM() const { return PointsToMM(FSize); }
+
+void TKRowColOptions::SetSizeMM(double Value) { FSize = MMToPoints(Value); }
+
+double TKRowColOptions::PixelSizeMM(bool Horizontal) const {
+  const TTABULON* workbook = FSheet ? FSheet->Workbook() : nullptr;
+  if (!workbook) return kDefaultPixelSizeMM;
+  return Horizontal ? workbook->HorPixelSize() : workbook->VertPixelSize();
+}
+
+int32_t TKRowColOptions::SizeToPixels(double PixelSize) const {
+  return PointsToPixels(PixelSize, FSize);
+}
+
+void TKRowColOptions::SetSizeFromPixels(int32_t Pixels, double PixelSize) {
+  if (Pixels < 0) return;
+  FSize = PixelsToPoints(Pixels, PixelSize);
+}
+
+// Rows convert with the horizontal pixel size, columns with the vertical one.
+int32_t TKRowOptions::GetSizePix() const { return SizeToPixels(PixelSizeMM(true)); }
+void TKRowOptions::SetSizePix(int32_t Value) { SetSizeFromPixels(Value, PixelSizeMM(true)); }
+int32_t TKColOptions::GetSizePix() const { return SizeToPixels(PixelSizeMM(false)); }
+void TKColOptions::SetSizePix(int32_t Value) { SetSizeFromPixels(Value, PixelSizeMM(false)); }
+
+// ---------------------------------------------------------------------------------------------
+// TKSheet
+
+namespace {
+
+// One column: its options and its cells.
+struct TColumn {
+  TColumn(TKSheet* Sheet, double Width) : Options(Sheet) { Options.SetSize(Width); }
+
+  TKColOptions Options;
+  TSegmentedArray<TKCell> Cells;
+};
+
+void GrowCells(TSegmentedArray<TKCell>& Cells, size_t NewSize) {
+  Cells.Grow(NewSize, [](void* Place) { return std::construct_at(static_cast<TKCell*>(Place)); });
+}
+
+}  // namespace
+
+struct TKSheet::TGrid {
+  std::vector<std::unique_ptr<TColumn>> Columns;
+  TSegmentedArray<TKRowOptions> Rows;
+};
+
+TKSheet::TKSheet(TTABULON* AWorkbook)
+    : FWorkbook(AWorkbook),
+      FGrid(std::make_unique<TGrid>()),
+      FMergeCells(std::make_unique<TKMergeCells>(this)),
+      FSheetOptions(std::make_unique<TKSheetOptions>()) {
+  if (FWorkbook && FWorkbook->DefaultSheetOptions())
+    FSheetOptions->Assign(FWorkbook->DefaultSheetOptions());
+}
+
+TKSheet::~TKSheet() {
+  FMergeCells.reset();
+  FSheetOptions.reset();
+  Clear();
+}
+
+void TKSheet::Clear() {
+  FGrid->Columns.clear();
+  FGrid->Rows.Shrink(0);
+  FColCount = 0;
+  FRowCount = 0;
+}
+
+void TKSheet::SetColCount(int32_t Value) {
+  if (Value < 0) return;
+  auto& columns = FGrid->Columns;
+  const auto count = static_cast<size_t>(Value);
+  if (count < columns.size()) {
+    columns.resize(count);
+  } else {
+    const size_t old = columns.size();
+    try {
+      columns.reserve(count);
+      while (columns.size() < count) {
+        columns.push_back(std::make_unique<TColumn>(this, FDefaultColWidth));
+        GrowCells(columns.back()->Cells, static_cast<size_t>(FRowCount));
+      }
+    } catch (...) {
+      // Keep the grid rectangular: drop the columns of this call.
+      columns.resize(old);
+      throw;
+    }
+  }
+  FColCount = Value;
+}
+
+void TKSheet::SetRowCount(int32_t Value) {
+  if (Value < 0) return;
+  const auto count = static_cast<size_t>(Value);
+  const auto old = static_cast<size_t>(FRowCount);
+  if (count < old) {
+    for (auto& column : FGrid->Columns) column->Cells.Shrink(count);
+    FGrid->Rows.Shrink(count);
+  } else {
+    try {
+      for (auto& column : FGrid->Columns) GrowCells(column->Cells, count);
+      const double height = FDefaultRowHeight;
+      FGrid->Rows.Grow(count, [this, height](void* Place) {
+        TKRowOptions* row = std::construct_at(static_cast<TKRowOptions*>(Place), this);
+        row->SetSize(height);
+        return row;
+      });
+    } catch (...) {
+      // Keep the grid rectangular: drop the rows of this call.
+      for (auto& column : FGrid->Columns) column->Cells.Shrink(old);
+      FGrid->Rows.Shrink(old);
+      throw;
+    }
+  }
+  FRowCount = Value;
+}
+
+TKCell* TKSheet::Cell(int32_t ACol, int32_t ARow) {
+  if (ACol < 0 || ACol >= FColCount || ARow < 0 || ARow >= FRowCount) return nullptr;
+  return &FGrid->Columns[static_cast<size_t>(ACol)]->Cells[static_cast<size_t>(ARow)];
+}
+
+const TKCell* TKSheet::Cell(int32_t ACol, int32_t ARow) const {
+  return const_cast<TKSheet*>(this)->Cell(ACol, ARow);
+}
+
+void TKSheet::SetCell(int32_t ACol, int32_t ARow, const TKCell* Value) {
+  if (TKCell* cell = Cell(ACol, ARow)) cell->Assign(Value);
+}
+
+TKColOptions* TKSheet::Columns(int32_t Index) {
+  if (Index < 0 || Index >= FColCount) return nullptr;
+  return &FGrid->Columns[static_cast<size_t>(Index)]->Options;
+}
+
+const TKColOptions* TKSheet::Columns(int32_t Index) const {
+  return const_cast<TKSheet*>(this)->Columns(Index);
+}
+
+void TKSheet::SetColumns(int32_t Index, const TKRowColOptions* Value) {
+  if (TKColOptions* column = Columns(Index)) column->Assign(Value);
+}
+
+TKRowOptions* TKSheet::Rows(int32_t Index) {
+  if (Index < 0 || Index >= FRowCount) return nullptr;
+  return &FGrid->Rows[static_cast<size_t>(Index)];
+}
+
+const TKRowOptions* TKSheet::Rows(int32_t Index) const {
+  return const_cast<TKSheet*>(this)->Rows(Index);
+}
+
+void TKSheet::SetRows(int32_t Index, const TKRowColOptions* Value) {
+  if (TKRowOptions* row = Rows(Index)) row->Assign(Value);
+}
+
+double TKSheet::ColWidths(int32_t Index) const {
+  const TKColOptions* column = Columns(Index);
+  return column ? column->Size() : 0;
+}
+
+void TKSheet::SetColWidths(int32_t Index, double Value) {
+  if (TKColOptions* column = Columns(Index)) column->SetSize(Value);
+}
+
+double TKSheet::RowHeights(int32_t Index) const {
+  const TKRowOptions* row = Rows(Index);
+  return row ? row->Size() : 0;
+}
+
+void TKSheet::SetRowHeights(int32_t Index, double Value) {
+  if (TKRowOptions* row = Rows(Index)) row->SetSize(Value);
+}
+
+void TKSheet::SetDefaultColWidth(double Value) {
+  if (Value < 0) return;
+  FDefaultColWidth = RoundHundredths(Value);
+}
+
+void TKSheet::SetDefaultRowHeight(double Value) {
+  if (Value < 0) return;
+  FDefaultRowHeight = RoundHundredths(Value);
+}
+
+void TKSheet::Assign(const TPersistent* Source) {
+  const auto* source = dynamic_cast<const TKSheet*>(Source);
+  if (!source) return TPersistent::Assign(Source);
+  if (source == this) return;
+  SetRowCount(source->FRowCount);
+  SetColCount(source->FColCount);
+  FTabColor = source->FTabColor;
+  FTitle = source->FTitle;
+  FProtect = source->FProtect;
+  FRightToLeft = source->FRightToLeft;
+  SetDefaultRowHeight(source->FDefaultRowHeight);
+  SetDefaultColWidth(source->FDefaultColWidth);
+  for (int32_t r = 0; r < FRowCount; ++r) SetRows(r, source->Rows(r));
+  for (int32_t c = 0; c < FColCount; ++c) {
+    SetColumns(c, source->Columns(c));
+    const auto& from = source->FGrid->Columns[static_cast<size_t>(c)]->Cells;
+    auto& to = FGrid->Columns[static_cast<size_t>(c)]->Cells;
+    for (size_t r = 0; r < to.Size(); ++r) to[r].Assign(&from[r]);
+  }
+  FSelected = source->FSelected;
+  FSheetOptions->Assign(source->FSheetOptions.get());
+  FMergeCells->Clear();
+  for (int32_t i = 0; i < source->FMergeCells->Count(); ++i)
+    FMergeCells->AddArea(source->FMergeCells->Areas(i));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKSheets
+
+TKSheets::TKSheets(TTABULON* AWorkbook) : FWorkbook(AWorkbook) {}
+
+TKSheets::~TKSheets() {
+  for (auto& sheet : FSheets) sheet.reset();
+}
+
+void TKSheets::SetCount(int32_t Value) {
+  if (Value < 0) return;
+  const auto count = static_cast<size_t>(Value);
+  if (count < FSheets.size()) {
+    FSheets.resize(count);
+    return;
+  }
+  FSheets.reserve(count);
+  while (FSheets.size() < count) FSheets.push_back(std::make_unique<TKSheet>(FWorkbook));
+}
+
+TKSheet* TKSheets::Sheet(int32_t Index) {
+  if (Index < 0 || Index >= Count()) return nullptr;
+  return FSheets[static_cast<size_t>(Index)].get();
+}
+
+const TKSheet* TKSheets::Sheet(int32_t Index) const {
+  return const_cast<TKSheets*>(this)->Sheet(Index);
+}
