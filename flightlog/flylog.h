@@ -27,6 +27,8 @@ struct TFlyLogHeader {
   int16_t Minute;
   int16_t Second;
   int8_t TimeZone;  // hours from UTC
+
+  friend bool operator==(const TFlyLogHeader&, const TFlyLogHeader&) = default;
 };
 
 // One flight record, byte for byte as stored (after little-endian decoding).
@@ -46,6 +48,8 @@ struct TFlyOSDRecord {
   uint16_t SYSBatVideo;  // tenths of a volt
   uint16_t SYSBatCur;    // tenths of an ampere
   uint8_t FlyMode;
+
+  friend bool operator==(const TFlyOSDRecord&, const TFlyOSDRecord&) = default;
 };
 
 #pragma pack(pop)
