@@ -1,0 +1,63 @@
+// content.xml of an OpenDocument spreadsheet (office version 1.2): font declarations, automatic
+// column, row and cell styles, and one table:table per selected sheet with its columns, rows,
+// cells, merged areas, values, formulas, comments and hyperlinks. The font declarations and the
+// cell style properties are shared with styles.xml (odspackage.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tabulon/ksspxml.h"
+#include "tabulon/savehelpers.h"
+#include "tabulon/styles.h"
+
+class TTABULON;
+class TStream;
+
+// Writes content.xml for the sheet selection PageIndexes / PageNames (same length, as made by
+// PrepareSheetSelection) to Stream. Returns 0 when written, 2 when the writer cannot start on the
+// stream (Stream is null; nothing is written). Errors of the stream or of the converter pass to
+// the caller; what was written up to then stays in the stream.
+int WriteOdsContent(const TTABULON& Workbook, TStream* Stream, const TKESaveIntArray& PageIndexes,
+                    const TKESaveStrArray& PageNames, const TKTextConverter& Converter,
+                    const std::string& CodePageName, const std::string& BOM);
+
+// The office:font-face-decls block (Arial, Mangal, Tahoma) at the writer's current depth. The
+// caller empties the attribute list first; the list is empty again afterwards.
+void WriteOdsFontFaceDecls(TKsspXMLWriter& Writer);
+
+// The three property elements of one cell style: style:table-cell-properties,
+// style:paragraph-properties and style:text-properties. StyleIndex -1 (or any index outside the
+// list) is the default style. With IsDefault the font name, the font size and a background colour
+// are written whatever the default style holds; otherwise only where the style differs from it.
+void WriteOdsCellStyleProperties(const TTABULON& Workbook, TKsspXMLWriter& Writer, int32_t StyleIndex,
+                                 bool IsDefault);
+
+// A border side as fo:border wants it: width, line kind, colour ("0.26pt solid #000000").
+std::string OdsBorderText(const TKBorderStyle& Side);
+
+// "true" or "false".
+const char* OdsBoolText(bool Value);
+
+// Column widths and row heights in centimetres: SizeMM / 10 with at most three decimals and no
+// trailing zeros, followed by "cm" (16.93 mm gives "1.693cm").
+std::string OdsLengthText(double SizeMM);
+
+// A cell's number as office:value wants it: at most seven decimals, no exponent, no grouping.
+std::string OdsNumberText(double Value);
+
+// Sets a writer up as every document of the package wants it: one space of indentation per
+// level, the converter, CR LF line breaks (the writer's default).
+void SetUpOdsWriter(TKsspXMLWriter& Writer, const TKTextConverter& Converter);
+
+// The namespace declarations of content.xml, in order; office:version "1.2" is entry 33.
+// AddOdsNamespaces adds the entries with the given 1-based numbers, in the order given, to the
+// writer's attribute list (without the replace check).
+struct TOdsNamespace {
+  const char* Name;
+  const char* Value;
+};
+constexpr int kOdsNamespaceCount = 33;
+extern const TOdsNamespace kOdsNamespaces[kOdsNamespaceCount];
+void AddOdsNamespaces(TKsspXMLWriter& Writer, std::initializer_list<int> Numbers);
