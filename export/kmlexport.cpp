@@ -1,0 +1,136 @@
+#include "export/kmlexport.h"
+
+#include <exception>
+#include <memory>
+
+#include "tabulon/ksspxml.h"
+#include "tabulon/messagelog.h"
+#include "tabulon/streams.h"
+#include "tabulon/tabulon.h"
+
+namespace {
+
+constexpr const char* kKmlNamespace = "http://www.opengis.net/kml/2.2";
+constexpr int32_t kFirstRecordRow = 10;
+// The report keeps 20 rows besides its record rows; the last record row is RowCount - 11.
+constexpr int32_t kRowsAfterRecords = 11;
+
+const std::string& CellText(const TKSheet& Sheet, int32_t Col, int32_t Row) {
+  static const std::string kEmpty;
+  const TKCell* cell = Sheet.Cell(Col, Row);
+  return cell ? cell->Data() : kEmpty;
+}
+
+// "longitude,latitude,altitude" exactly as the report's cells hold them.
+void AppendCoordinates(std::string& Out, const TKSheet& Sheet, int32_t Row) {
+  Out += CellText(Sheet, 3, Row);
+  Out += ',';
+  Out += CellText(Sheet, 2, Row);
+  Out += ',';
+  Out += CellText(Sheet, 4, Row);
+}
+
+std::string Coordinates(const TKSheet& Sheet, int32_t Row) {
+  std::string out;
+  AppendCoordinates(out, Sheet, Row);
+  return out;
+}
+
+// The record rows run from row 10 to the row before "MIN", never beyond RowCount - 11.
+int32_t LastRecordRow(const TKSheet& Sheet) {
+  const int32_t limit = Sheet.RowCount() - kRowsAfterRecords;
+  int32_t last = kFirstRecordRow - 1;
+  while (last + 1 <= limit && CellText(Sheet, 0, last + 1) != "MIN") ++last;
+  return last;
+}
+
+void WritePlacemarkPoint(TKsspXMLWriter& Writer, const std::string& Name, const std::string& Description,
+                         const std::string& Coordinates) {
+  Writer.StartElement("Placemark", true, true, true);
+  Writer.WriteElement("name", Name);
+  Writer.StartElement("description", true, true, true);
+  Writer.WriteCDataSection(Description, false, true);
+  Writer.EndElement();
+  Writer.StartElement("Point", true, true, true);
+  Writer.WriteElement("coordinates", Coordinates);
+  Writer.EndElement();
+  Writer.EndElement();
+}
+
+void WriteDocument(TKsspXMLWriter& Writer, const TKSheet& Sheet) {
+  TKAttributes& attributes = Writer.Attributes();
+  attributes.Add("version", "1.0");
+  attributes.Add("encoding", "UTF-8");
+  Writer.WritePI("xml", false, true);
+  attributes.Clear();
+  attributes.Add("xmlns", kKmlNamespace);
+  Writer.StartElement("kml", true, true, true);
+  attributes.Clear();
+
+  Writer.StartElement("Document", true, true, true);
+  Writer.WriteElement("name", "Flight path");
+  Writer.StartElement("description", true, true, true);
+  Writer.WriteCDataSection("Start point, flight path and stop point.", false, true);
+  Writer.EndElement();
+
+  const int32_t first = kFirstRecordRow;
+  const int32_t last = LastRecordRow(Sheet);
+
+  std::string start = "Start time: " + CellText(Sheet, 0, first) + "<br>";
+  const std::string& date = CellText(Sheet, 1, 5);
+  if (!date.empty()) start += "Date: " + date + "<br>";
+  WritePlacemarkPoint(Writer, "Start point", start, Coordinates(Sheet, first));
+
+  Writer.StartElement("Placemark", true, true, true);
+  Writer.WriteElement("name", "Flight path");
+  Writer.StartElement("LineString", true, true, true);
+  Writer.WriteElement("extrude", "0");
+  Writer.WriteElement("tessellate", "0");
+  Writer.WriteElement("altitudeMode", "absolute");
+  std::string path;
+  if (last >= first) path.reserve(static_cast<size_t>(last - first + 1) * 40);
+  for (int32_t row = first; row <= last; ++row) {
+    AppendCoordinates(path, Sheet, row);
+    path += ' ';
+  }
+  Writer.WriteElement("coordinates", path);
+  Writer.EndElement();
+  Writer.EndElement();
+
+  WritePlacemarkPoint(Writer, "Stop point", "Stop time: " + CellText(Sheet, 0, last), Coordinates(Sheet, last));
+
+  Writer.EndElement();  // Document
+  Writer.EndElement();  // kml
+  Writer.Close();
+}
+
+}  // namespace
+
+bool ExportFlightPathKml(const std::string& FileName, TTABULON& Workbook, TMessageLog* Log) {
+  try {
+    // A path needs at least one record; without one the start and stop points would be read
+    // from the title row.
+    const TKSheet* sheet = Workbook.Sheets()->Sheet(0);
+    if (!sheet || LastRecordRow(*sheet) < kFirstRecordRow) {
+      LogLine(Log, "Error (kml): the report holds no flight records");
+      return false;
+    }
+    std::unique_ptr<TSafeFileStream> file;
+    try {
+      file = std::make_unique<TSafeFileStream>(FileName);
+    } catch (const EStreamError&) {
+      LogLine(Log, "Can not save to " + FileName);
+      return false;
+    }
+    TKsspXMLWriter writer;
+    writer.SetIndentWidth(1);
+    writer.SetIndentChar(' ');
+    writer.OpenStream(file.get());
+    WriteDocument(writer, *sheet);
+    file->Commit();
+    return true;
+  } catch (const std::exception& e) {
+    LogLine(Log, std::string("Error (kml): ") + e.what());
+    return false;
+  }
+}

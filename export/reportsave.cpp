@@ -1,0 +1,65 @@
+#include "export/reportsave.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "tabulon/excelxml.h"
+#include "tabulon/formula.h"
+#include "tabulon/odspackage.h"
+#include "tabulon/savehelpers.h"
+#include "tabulon/streams.h"
+#include "tabulon/tabulon.h"
+
+namespace {
+
+// Relative R1C1 references (R[-5]C) become A1 references with an absolute column in the
+// OpenDocument formula form ([.$C11]) with its namespace prefix (of:=), which both LibreOffice
+// and gnumeric evaluate.
+constexpr int32_t kOdsFormulaOptions = 1 + 2 + 16;
+
+struct TSavedFormula {
+  TKCell* Cell;
+  std::string R1C1;
+};
+
+// Rewrites the statistics formulas (they stand in the last 30 rows) for the OpenDocument writer and
+// remembers the R1C1 originals, which are put back after the save whatever happens.
+class TOdsFormulaScope {
+ public:
+  explicit TOdsFormulaScope(TKSheet* Sheet) {
+    if (!Sheet) return;
+    const int32_t lowest = std::max(1, Sheet->RowCount() - 30);
+    for (int32_t row = Sheet->RowCount() - 1; row >= lowest; --row) {
+      for (int32_t col = 1; col <= 14; ++col) {
+        TKCell* cell = Sheet->Cell(col, row);
+        if (!cell || cell->Formula().empty()) continue;
+        FSaved.push_back({cell, cell->Formula()});
+        cell->SetFormula(FormulaR1C1ToA1(cell->Formula(), col, row, kOdsFormulaOptions, true));
+      }
+    }
+  }
+  ~TOdsFormulaScope() {
+    for (TSavedFormula& saved : FSaved) saved.Cell->SetFormula(std::move(saved.R1C1));
+  }
+  TOdsFormulaScope(const TOdsFormulaScope&) = delete;
+  TOdsFormulaScope& operator=(const TOdsFormulaScope&) = delete;
+
+ private:
+  std::vector<TSavedFormula> FSaved;
+};
+
+}  // namespace
+
+void SaveFlyReport(const std::string& FileName, TTABULON& Workbook, int Kind) {
+  const TKESaveIntArray firstSheet = {0};
+  const TKESaveStrArray noNames;
+  if (Kind == kReportKindOds) {
+    TOdsFormulaScope formulas(Workbook.Sheets()->Sheet(0));
+    SaveWorkbookAsOds(Workbook, FileName, firstSheet, noNames, TKTextConverter(), "UTF-8", "");
+    return;
+  }
+  // The Excel writer reports a file it cannot create by its result only; a save that did not
+  // happen must not pass for one.
+  if (SaveWorkbookAsExcelXml(Workbook, FileName, firstSheet, noNames, TKTextConverter(), "UTF-8", "") == 1)
+    throw EFCreateError("Can not create file " + FileName);
+}
