@@ -34,9 +34,32 @@ inline size_t EscapeGrowth(std::string_view Text) {
   return growth;
 }
 
+// Copies Text to Dest. Most pieces are a few bytes long (names, short values, a line break
+// with its indentation), so those are copied inline with overlapping word moves instead of a
+// call into the library's memcpy.
 inline char* Put(char* Dest, std::string_view Text) {
-  if (!Text.empty()) std::memcpy(Dest, Text.data(), Text.size());
-  return Dest + Text.size();
+  const char* src = Text.data();
+  const size_t n = Text.size();
+  if (n >= 8 && n <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, src, 8);
+    std::memcpy(&tail, src + n - 8, 8);
+    std::memcpy(Dest, &head, 8);
+    std::memcpy(Dest + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t head, tail;
+    std::memcpy(&head, src, 4);
+    std::memcpy(&tail, src + n - 4, 4);
+    std::memcpy(Dest, &head, 4);
+    std::memcpy(Dest + n - 4, &tail, 4);
+  } else if (n > 0 && n < 4) {
+    Dest[0] = src[0];
+    Dest[n / 2] = src[n / 2];
+    Dest[n - 1] = src[n - 1];
+  } else if (n > 16) {
+    std::memcpy(Dest, src, n);
+  }
+  return Dest + n;
 }
 
 inline char* Put(char* Dest, char Ch) {
@@ -322,13 +345,14 @@ void TKsspXMLWriter::Flush() {
   FLength = 0;
 }
 
-char* TKsspXMLWriter::Reserve(size_t Bound) {
-  if (FBuffer.size() - FLength < Bound) FBuffer.resize(std::max(FLength + Bound, 2 * FBuffer.size()));
+inline char* TKsspXMLWriter::Reserve(size_t Bound) {
+  if (FBuffer.size() - FLength < Bound) [[unlikely]]
+    FBuffer.resize(std::max(FLength + Bound, 2 * FBuffer.size()));
   return FBuffer.data() + FLength;
 }
 
-void TKsspXMLWriter::AppendPiece(size_t Length, bool UseConverter) {
-  if (!UseConverter || !FConverter) {
+inline void TKsspXMLWriter::AppendPiece(size_t Length, bool UseConverter) {
+  if (!UseConverter || !FConverter) [[likely]] {
     FLength += Length;
     return;
   }
@@ -337,14 +361,17 @@ void TKsspXMLWriter::AppendPiece(size_t Length, bool UseConverter) {
   FLength += converted.size();
 }
 
-void TKsspXMLWriter::FlushIfFull() {
-  if (FLength >= static_cast<size_t>(FBufferLimit)) Flush();
+inline void TKsspXMLWriter::FlushIfFull() {
+  if (FLength >= static_cast<size_t>(FBufferLimit)) [[unlikely]]
+    Flush();
 }
 
-std::string_view TKsspXMLWriter::BreakText(bool BreakBefore, int Levels) {
+inline std::string_view TKsspXMLWriter::BreakText(bool BreakBefore, int Levels) {
   if (!BreakBefore || !FLineBreaks) return {};
   const size_t length = FLineBreakText.size() + static_cast<size_t>(std::max(Levels, 0)) * FIndentUnit.size();
-  while (FBreakCache.size() < length) FBreakCache += FIndentUnit;
+  if (FBreakCache.size() < length) [[unlikely]] {
+    while (FBreakCache.size() < length) FBreakCache += FIndentUnit;
+  }
   return {FBreakCache.data(), length};
 }
 
