@@ -42,7 +42,7 @@ std::string FormulaR1C1ToA1(std::string_view Formula, int32_t Col, int32_t Row, 
 std::string FormulaA1ToR1C1(std::string_view Formula, int32_t Col, int32_t Row, int32_t Options, bool ZeroBased);
 
 // One token in R1C1 form (optional sheet name and "!", R part, C part) to A1 form; Col and Row
-// are one-based. A token of any other shape comes back unchanged.
+// are one-based (held within +-2^40). A token of any other shape comes back unchanged.
 std::string ReferenceR1C1ToA1(std::string_view Token, int64_t Col, int64_t Row, int32_t Options);
 
 // One token in A1 form (optional sheet name followed by "!" or ".", optional "$", letters,

@@ -1,0 +1,276 @@
+#include "tabulon/savehelpers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include "tabulon/ksspxml.h"
+#include "tabulon/numtext.h"
+#include "tabulon/sheets.h"
+#include "tabulon/workbook.h"
+
+namespace {
+
+bool IsBlankByte(char Ch) { return static_cast<unsigned char>(Ch) <= 32; }
+
+// The text without leading and trailing bytes of code 32 or below.
+std::string_view TrimBlanks(std::string_view Text) {
+  size_t first = 0;
+  size_t last = Text.size();
+  while (first < last && IsBlankByte(Text[first])) ++first;
+  while (last > first && IsBlankByte(Text[last - 1])) --last;
+  return Text.substr(first, last - first);
+}
+
+std::string UpperAscii(std::string_view Text) {
+  std::string result(Text);
+  for (char& ch : result) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return result;
+}
+
+bool IsDigit(char Ch) { return Ch >= '0' && Ch <= '9'; }
+
+// The title a sheet contributes to a selection: its own title, or "list" when that is blank.
+std::string TableNameOf(const TKSheet* Sheet) {
+  if (Sheet == nullptr) return "list";
+  const std::string& title = Sheet->Title();
+  return TrimBlanks(title).empty() ? std::string("list") : title;
+}
+
+// Checks Text against [sign] digits [. digits] [(e|E) [sign] digits] with at least one mantissa
+// digit. On success Scale is the power of ten of the leading significant digit (roughly), used
+// to tell an overflow from an underflow when the value does not fit a double.
+bool IsPlainDecimal(std::string_view Text, int64_t& Scale) {
+  size_t i = 0;
+  const size_t n = Text.size();
+  if (i < n && (Text[i] == '+' || Text[i] == '-')) ++i;
+  int64_t intDigits = 0;        // integer digits after leading zeros
+  int64_t leadingFraction = 0;  // zeros after the point before the first significant digit
+  bool significant = false;
+  size_t mantissaDigits = 0;
+  while (i < n && IsDigit(Text[i])) {
+    if (Text[i] != '0') significant = true;
+    if (significant) ++intDigits;
+    ++mantissaDigits;
+    ++i;
+  }
+  if (i < n && Text[i] == '.') {
+    ++i;
+    while (i < n && IsDigit(Text[i])) {
+      if (!significant) {
+        if (Text[i] == '0') {
+          ++leadingFraction;
+        } else {
+          significant = true;
+        }
+      }
+      ++mantissaDigits;
+      ++i;
+    }
+  }
+  if (mantissaDigits == 0) return false;
+  int64_t exponent = 0;
+  if (i < n && (Text[i] == 'e' || Text[i] == 'E')) {
+    ++i;
+    bool negative = false;
+    if (i < n && (Text[i] == '+' || Text[i] == '-')) negative = Text[i++] == '-';
+    if (i >= n || !IsDigit(Text[i])) return false;
+    while (i < n && IsDigit(Text[i])) {
+      if (exponent < 1'000'000'000) exponent = exponent * 10 + (Text[i] - '0');
+      ++i;
+    }
+    if (negative) exponent = -exponent;
+  }
+  if (i != n) return false;
+  Scale = intDigits > 0 ? intDigits - 1 + exponent : -leadingFraction - 1 + exponent;
+  return true;
+}
+
+}  // namespace
+
+bool TextToInt32(std::string_view Text, int32_t& Value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) negative = Text[i++] == '-';
+  if (i >= Text.size()) return false;
+  const int64_t limit = negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min())
+                                 : std::numeric_limits<int32_t>::max();
+  int64_t magnitude = 0;
+  for (; i < Text.size(); ++i) {
+    if (!IsDigit(Text[i])) return false;
+    magnitude = magnitude * 10 + (Text[i] - '0');
+    if (magnitude > limit) return false;
+  }
+  Value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+  return true;
+}
+
+bool PrepareSheetSelection(const TTABULON& Workbook, const TKESaveIntArray& SheetNumbers,
+                           const TKESaveStrArray& SheetNames, TKESaveIntArray& PageIndexes,
+                           TKESaveStrArray& PageNames, int32_t& PageCount) {
+  PageIndexes.clear();
+  PageNames.clear();
+  PageCount = 0;
+  const TKSheets* sheets = Workbook.Sheets();
+  const int32_t sheetCount = sheets ? sheets->Count() : 0;
+  if (SheetNumbers.empty()) {
+    for (int32_t i = 0; i < sheetCount; ++i) PageIndexes.push_back(i);
+  } else {
+    for (const int32_t n : SheetNumbers) {
+      if (n >= 0 && n < sheetCount) PageIndexes.push_back(n);
+    }
+  }
+  PageCount = static_cast<int32_t>(PageIndexes.size());
+  if (PageCount == 0) return false;
+
+  PageNames.reserve(PageIndexes.size());
+  const size_t given = std::min(SheetNames.size(), PageIndexes.size());
+  PageNames.assign(SheetNames.begin(), SheetNames.begin() + static_cast<std::ptrdiff_t>(given));
+  for (size_t i = given; i < PageIndexes.size(); ++i) PageNames.push_back(TableNameOf(sheets->Sheet(PageIndexes[i])));
+  MakeNamesUnique(PageNames);
+  return true;
+}
+
+void ReleaseSheetSelection(TKESaveIntArray& PageIndexes, TKESaveStrArray& PageNames) {
+  TKESaveIntArray().swap(PageIndexes);
+  TKESaveStrArray().swap(PageNames);
+}
+
+void MakeNamesUnique(TKESaveStrArray& Names) {
+  const size_t count = Names.size();
+  std::vector<std::string> keys;
+  keys.reserve(count);
+  for (const std::string& name : Names) keys.push_back(UpperAscii(name));
+  size_t pos = 0;
+  while (pos + 1 < count) {
+    int32_t duplicates = 0;
+    for (size_t j = pos + 1; j < count; ++j) {
+      if (keys[j] != keys[pos]) continue;
+      ++duplicates;
+      AddNameCounter(Names[j], duplicates);
+      keys[j] = UpperAscii(Names[j]);
+    }
+    // A renamed entry may now collide with one already passed: compare everything again.
+    pos = duplicates > 0 ? 0 : pos + 1;
+  }
+}
+
+void AddNameCounter(std::string& Name, int32_t Counter) {
+  int64_t next = Counter;
+  if (Name.size() >= 2 && Name.back() == ')') {
+    const size_t open = Name.rfind('(', Name.size() - 2);
+    if (open != std::string::npos) {
+      int32_t inner = 0;
+      const std::string_view innerText = std::string_view(Name).substr(open + 1, Name.size() - open - 2);
+      if (TextToInt32(innerText, inner)) next = static_cast<int64_t>(inner) + 1;
+      Name.resize(open);
+    }
+  }
+  Name += '(';
+  AppendInt(Name, next);
+  Name += ')';
+}
+
+void WriteXmlDeclaration(TKsspXMLWriter& Writer, std::string_view CodePageName, std::string_view BOM) {
+  if (!BOM.empty()) Writer.WriteVerbatim(BOM, false, false);
+  Writer.Attributes().Add("version", "1.0", true);
+  if (!CodePageName.empty()) Writer.Attributes().Add("encoding", CodePageName, true);
+  Writer.WritePI("xml", false, true);
+  Writer.Attributes().Clear();
+}
+
+std::string DateTimeToXmlText(TDateTime Value) {
+  // Far outside any calendar in use the decoder's integers would overflow; such values are
+  // written as the nearest day it can still name.
+  constexpr double kLimit = 1e10;
+  if (Value > kLimit) Value = kLimit;
+  if (Value < -kLimit) Value = -kLimit;
+  const TDateTimeParts parts = DecodeDateTime(Value);
+  std::string text;
+  text.reserve(19);
+  text += ZeroPad(parts.Year, 4);
+  text += '-';
+  text += ZeroPad(parts.Month, 2);
+  text += '-';
+  text += ZeroPad(parts.Day, 2);
+  text += 'T';
+  text += ZeroPad(parts.Hour, 2);
+  text += ':';
+  text += ZeroPad(parts.Minute, 2);
+  text += ':';
+  text += ZeroPad(parts.Second, 2);
+  return text;
+}
+
+std::string ZeroPad(int64_t Value, int Width) {
+  std::string digits = IntText(Value);
+  if (Value < 0 || static_cast<int64_t>(digits.size()) >= Width) return digits;
+  digits.insert(0, static_cast<size_t>(Width) - digits.size(), '0');
+  return digits;
+}
+
+std::string CommaToPoint(std::string_view Text) {
+  std::string result(Text);
+  std::replace(result.begin(), result.end(), ',', '.');
+  return result;
+}
+
+double CellTextToFloat(std::string_view Text, double Default) {
+  if (TrimBlanks(Text).empty()) return 0;
+  std::string copy;
+  copy.reserve(Text.size());
+  for (const char ch : Text) {
+    if (ch == ' ') continue;
+    copy += ch == ',' ? '.' : ch;
+  }
+  int64_t scale = 0;
+  if (!IsPlainDecimal(copy, scale)) return Default;
+  // from_chars knows no leading '+'.
+  const char* first = copy.data();
+  const char* last = copy.data() + copy.size();
+  if (*first == '+') ++first;
+  double value = 0;
+  const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    // Too small for a double is zero; too large is not a number a cell can hold.
+    if (scale >= 0) return Default;
+    return *first == '-' ? -0.0 : 0.0;
+  }
+  if (ec != std::errc() || ptr != last) return Default;
+  return value;
+}
+
+bool CellTextToBool(std::string_view Text, bool Default) {
+  if (Text.empty()) return Default;
+  switch (Text.front()) {
+    case '-':
+    case '1':
+    case 'T':
+    case 't':
+      return true;
+    case '0':
+    case 'F':
+    case 'f':
+      return false;
+    default:
+      return Default;
+  }
+}
+
+std::string ColumnLetters(int64_t Index, bool ZeroBased) {
+  if (!ZeroBased && Index <= 0) return {};
+  int64_t i = ZeroBased ? Index : Index - 1;
+  char letters[16];  // 26^14 > 2^63: an int64 never needs more
+  size_t count = 0;
+  while (i >= 0) {
+    letters[count++] = static_cast<char>('A' + i % 26);
+    i = i / 26 - 1;
+  }
+  std::string result(count, ' ');
+  for (size_t k = 0; k < count; ++k) result[k] = letters[count - 1 - k];
+  return result;
+}
