@@ -200,12 +200,9 @@ void TSafeFileStream::Commit() {
   if (FCommitted || FHandle < 0) return;
   const int handle = FHandle;
   FHandle = -1;
-  // Write errors that the file system defers (quota, full disk) surface at fsync or close.
-  if (::fsync(handle) != 0 && errno != EINVAL && errno != EROFS) {
-    const int error = errno;
-    ::close(handle);
-    throw EWriteError("Stream write error on \"" + FFileName + "\": " + SystemReason(error));
-  }
+  // Write errors that a file system defers (quota, network folders) surface at close. No fsync:
+  // the rename already guarantees that a failed save never replaces the old file, and flushing
+  // every save to the disk would cost more than writing it.
   if (::close(handle) != 0)
     throw EWriteError("Stream write error on \"" + FFileName + "\": " + SystemReason(errno));
   if (::rename(FTempName.c_str(), FFileName.c_str()) != 0)

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "export/flyreport.h"
+#include "export/kmlexport.h"
+#include "exportfixture.h"
+#include "tabulon/messagelog.h"
+#include "tabulon/tabulon.h"
+
+namespace {
+
+void BuildReport(TTABULON& Workbook, int Count, int32_t Version = 2) {
+  TFlyOSDArray records;
+  for (int i = 0; i < Count; ++i) records.push_back(MakeRecord(i));
+  BuildFlyReport(records, Count, MakeHeader(), Version, Workbook, "f.r");
+}
+
+size_t CountOf(const std::string& Text, const std::string& Piece) {
+  size_t n = 0;
+  for (size_t at = Text.find(Piece); at != std::string::npos; at = Text.find(Piece, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(KmlExport, DocumentOfTwoRecordsByteForByte) {
+  TTempDir dir;
+  TTABULON workbook(nullptr);
+  BuildReport(workbook, 2);
+  TVectorLog log;
+  ASSERT_TRUE(ExportFlightPathKml((dir / "f.kml").string(), workbook, &log));
+  EXPECT_TRUE(log.Lines.empty());
+  const std::string expected =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+      "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\r\n"
+      " <Document>\r\n"
+      "  <name>Flight path</name>\r\n"
+      "  <description>\r\n"
+      "   <![CDATA[Start point, flight path and stop point.]]>\r\n"
+      "  </description>\r\n"
+      "  <Placemark>\r\n"
+      "   <name>Start point</name>\r\n"
+      "   <description>\r\n"
+      "    <![CDATA[Start time: 09:05:03<br>Date: 0012.02.09<br>]]>\r\n"
+      "   </description>\r\n"
+      "   <Point>\r\n"
+      "    <coordinates>151.2093,-33.8688,58.5</coordinates>\r\n"
+      "   </Point>\r\n"
+      "  </Placemark>\r\n"
+      "  <Placemark>\r\n"
+      "   <name>Flight path</name>\r\n"
+      "   <LineString>\r\n"
+      "    <extrude>0</extrude>\r\n"
+      "    <tessellate>0</tessellate>\r\n"
+      "    <altitudeMode>absolute</altitudeMode>\r\n"
+      "    <coordinates>151.2093,-33.8688,58.5 151.209299,-33.868799,59.5 </coordinates>\r\n"
+      "   </LineString>\r\n"
+      "  </Placemark>\r\n"
+      "  <Placemark>\r\n"
+      "   <name>Stop point</name>\r\n"
+      "   <description>\r\n"
+      "    <![CDATA[Stop time: 09:05:03]]>\r\n"
+      "   </description>\r\n"
+      "   <Point>\r\n"
+      "    <coordinates>151.209299,-33.868799,59.5</coordinates>\r\n"
+      "   </Point>\r\n"
+      "  </Placemark>\r\n"
+      " </Document>\r\n"
+      "</kml>\r\n";
+  EXPECT_EQ(ReadFile(dir / "f.kml"), expected);
+}
+
+TEST(KmlExport, RecordRowsEndBeforeTheStatisticsAndAtTheLastRecord) {
+  struct Case {
+    int count;
+    int32_t version;
+    const char* stopTime;
+  } cases[] = {{3, 2, "Stop time: 09:05:04"}, {6, 2, "Stop time: 09:05:05"}, {4, 1, "Stop time: 09:05:04"}};
+  for (const Case& c : cases) {
+    TTempDir dir;
+    TTABULON workbook(nullptr);
+    BuildReport(workbook, c.count, c.version);
+    ASSERT_TRUE(ExportFlightPathKml((dir / "f.kml").string(), workbook, nullptr));
+    const std::string kml = ReadFile(dir / "f.kml");
+    const size_t path = kml.find("<coordinates>", kml.find("<LineString>"));
+    const std::string tuples = kml.substr(path, kml.find("</coordinates>", path) - path);
+    EXPECT_EQ(CountOf(tuples, " "), static_cast<size_t>(c.count)) << c.count;
+    EXPECT_NE(kml.find(c.stopTime), std::string::npos) << c.count;
+    EXPECT_EQ(kml.find("Date: ") != std::string::npos, c.version >= 2);
+  }
+}
+
+TEST(KmlExport, ValidatesAgainstTheKml22Schema) {
+  TTempDir dir;
+  TTABULON workbook(nullptr);
+  BuildReport(workbook, 40);
+  ASSERT_TRUE(ExportFlightPathKml((dir / "f.kml").string(), workbook, nullptr));
+  const auto schema = SchemaDir() / "kml22" / "ogckml22.xsd";
+  if (!std::filesystem::exists(schema)) GTEST_SKIP() << "KML schema not found at " << schema;
+  std::string output;
+  const int status = RunXmllint("--noout --nonet --schema '" + schema.string() + "'", dir / "f.kml", &output);
+  if (status < 0) GTEST_SKIP() << "xmllint is not installed";
+  EXPECT_EQ(status, 0) << output;
+}
+
+TEST(KmlExport, FailuresAreLoggedAndLeaveExistingFilesAlone) {
+  TTempDir dir;
+  TTABULON workbook(nullptr);
+  BuildReport(workbook, 3);
+  TVectorLog log;
+  const std::string missing = (dir / "no such folder" / "f.kml").string();
+  EXPECT_FALSE(ExportFlightPathKml(missing, workbook, &log));
+  ASSERT_EQ(log.Lines.size(), 1u);
+  EXPECT_EQ(log.Lines[0], "Can not save to " + missing);
+  EXPECT_FALSE(ExportFlightPathKml(dir.Path().string(), workbook, nullptr)) << "a folder is not a file";
+
+  // A report without records has no path: the title row must not become the start point.
+  TTABULON empty(nullptr);
+  BuildReport(empty, 0);
+  WriteFile(dir / "keep.kml", "good");
+  log.Lines.clear();
+  EXPECT_FALSE(ExportFlightPathKml((dir / "keep.kml").string(), empty, &log));
+  EXPECT_EQ(ReadFile(dir / "keep.kml"), "good");
+  ASSERT_EQ(log.Lines.size(), 1u);
+  EXPECT_EQ(log.Lines[0].rfind("Error (kml): ", 0), 0u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";
+}
