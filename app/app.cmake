@@ -1,0 +1,35 @@
+# The window application: the main window and its chart helpers in a library that the GUI tests
+# and benchmarks link, and the ventorel executable.
+# QCustomPlot links Qt6::PrintSupport without finding it itself.
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport)
+find_package(QCustomPlotQt6 REQUIRED)
+
+add_library(ventorel_gui STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/chartcursor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chartcursor.h
+  ${CMAKE_CURRENT_LIST_DIR}/chartdecimation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chartdecimation.h
+  ${CMAKE_CURRENT_LIST_DIR}/chartlegend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chartlegend.h
+  ${CMAKE_CURRENT_LIST_DIR}/chartnavigator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chartnavigator.h
+  ${CMAKE_CURRENT_LIST_DIR}/chartseries.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chartseries.h
+  ${CMAKE_CURRENT_LIST_DIR}/filedialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filedialogs.h
+  ${CMAKE_CURRENT_LIST_DIR}/filedrop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filedrop.h
+  ${CMAKE_CURRENT_LIST_DIR}/unit_about.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unit_about.h
+  ${CMAKE_CURRENT_LIST_DIR}/unit_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unit_main.h)
+set_target_properties(ventorel_gui PROPERTIES AUTOMOC ON)
+target_include_directories(ventorel_gui PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(ventorel_gui PUBLIC
+  Qt6::Widgets Qt6::Gui Qt6::Core QCustomPlotQt6::QCustomPlotQt6
+  ventorel_export flightlog tabulon_model tabulon_base)
+ventorel_warnings(ventorel_gui)
+
+add_executable(ventorel ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_link_libraries(ventorel PRIVATE ventorel_gui ventorel_cli)
+ventorel_warnings(ventorel)

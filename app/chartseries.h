@@ -1,0 +1,63 @@
+// A line series of the flight chart: the full list of points, and the QCPGraph that draws it.
+//
+// The graph never holds the full data: before each replot UpdateView() hands it the points
+// of the visible key range reduced to a few per pixel column (see chartdecimation.h), so a
+// million-point series redraws as fast as a thousand-point one.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <cstddef>
+#include <vector>
+
+#include "app/chartdecimation.h"
+
+class QCustomPlot;
+class QCPGraph;
+
+class TLineSeries {
+ public:
+  TLineSeries(QCustomPlot* Chart, const QString& Title, const QColor& Color, int LineWidth);
+  TLineSeries(const TLineSeries&) = delete;
+  TLineSeries& operator=(const TLineSeries&) = delete;
+
+  QCPGraph* Graph() const { return FGraph; }
+  QString Title() const;
+  QColor Color() const;
+  int LineWidth() const;
+
+  void Clear();
+  void Reserve(size_t Count);
+  // Appends one point; X must not be smaller than the X of the point before.
+  void AddXY(double X, double Y);
+  size_t Count() const { return FX.size(); }
+  double XValue(size_t Index) const { return FX[Index]; }
+  double YValue(size_t Index) const { return FY[Index]; }
+
+  bool Active() const;
+  void SetActive(bool Value);
+
+  // The point nearest to the pixel column PixelX of the chart, by horizontal distance only
+  // (ties go to the earlier point); -1 when the series is empty.
+  ptrdiff_t NearestByPixelX(double PixelX) const;
+
+  // Lowest and highest Y of all points; false when empty.
+  bool ValueExtent(double& Low, double& High) const;
+
+  // Gives the graph the points to draw for the key range [KeyLow, KeyHigh] on Columns pixel
+  // columns; does nothing when neither the data nor the view changed since the last call.
+  void UpdateView(double KeyLow, double KeyHigh, int Columns);
+
+ private:
+  void EnsurePyramid() const;
+
+  QCPGraph* FGraph;  // owned by the chart
+  std::vector<double> FX;
+  std::vector<double> FY;
+  mutable TMinMaxPyramid FPyramid;
+  mutable bool FPyramidValid = false;
+  bool FViewValid = false;
+  double FViewLow = 0;
+  double FViewHigh = 0;
+  int FViewColumns = 0;
+};
