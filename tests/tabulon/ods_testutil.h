@@ -1,0 +1,213 @@
+// Helpers of the .ods writer tests: workbooks with a fixed creation time, content.xml in memory,
+// cutting documents into lines, reading an archive back with libzip, and scratch folders.
+#pragma once
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tabulon/datetime.h"
+#include "tabulon/odscontent.h"
+#include "tabulon/streams.h"
+#include "tabulon/tabulon.h"
+
+namespace odstest {
+
+// 4 March 2012, 05:06:07.890.
+inline TDateTime FixedCreated() { return EncodeDate(2012, 3, 4) + EncodeTime(5, 6, 7, 890); }
+
+inline std::unique_ptr<TTABULON> NewWorkbook(int SheetCount = 1, int Cols = 0, int Rows = 0) {
+  auto workbook = std::make_unique<TTABULON>(nullptr);
+  workbook->DocumentProperties()->SetCreated(FixedCreated());
+  workbook->Sheets()->SetCount(SheetCount);
+  for (int i = 0; i < SheetCount; ++i) {
+    workbook->Sheets()->Sheet(i)->SetColCount(Cols);
+    workbook->Sheets()->Sheet(i)->SetRowCount(Rows);
+  }
+  return workbook;
+}
+
+// content.xml of the given selection (one table named "S" by default).
+inline std::string Content(const TTABULON& Workbook, const TKESaveIntArray& Indexes = {0},
+                           const TKESaveStrArray& Names = {"S"}, const TKTextConverter& Converter = {},
+                           const std::string& CodePage = "UTF-8", const std::string& BOM = "") {
+  TMemoryStream stream;
+  const int result = WriteOdsContent(Workbook, &stream, Indexes, Names, Converter, CodePage, BOM);
+  if (result != 0) throw std::runtime_error("WriteOdsContent returned " + std::to_string(result));
+  return stream.DataString();
+}
+
+// Lines joined with CR LF, as the writer separates them.
+inline std::string Crlf(std::initializer_list<std::string_view> Lines) {
+  std::string text;
+  for (const std::string_view line : Lines) {
+    if (!text.empty()) text += "\r\n";
+    text += line;
+  }
+  return text;
+}
+
+inline std::vector<std::string> Lines(std::string_view Text) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  for (size_t at = Text.find("\r\n"); at != std::string_view::npos; at = Text.find("\r\n", from)) {
+    lines.emplace_back(Text.substr(from, at - from));
+    from = at + 2;
+  }
+  lines.emplace_back(Text.substr(from));
+  return lines;
+}
+
+// From the first occurrence of From (at or after Start) through the end of the next occurrence of
+// To; empty when either is missing.
+inline std::string Between(std::string_view Text, std::string_view From, std::string_view To, size_t Start = 0) {
+  const size_t begin = Text.find(From, Start);
+  if (begin == std::string_view::npos) return {};
+  const size_t end = Text.find(To, begin + From.size());
+  if (end == std::string_view::npos) return {};
+  return std::string(Text.substr(begin, end + To.size() - begin));
+}
+
+// The lines of a piece with their indentation removed, joined with "\n".
+inline std::string Trimmed(std::string_view Text) {
+  std::string result;
+  for (const std::string& line : Lines(Text)) {
+    const size_t first = line.find_first_not_of(' ');
+    if (!result.empty()) result += '\n';
+    if (first != std::string::npos) result += line.substr(first);
+  }
+  return result;
+}
+
+// The cells of table row Row (0-based, counted over the whole document) without the row's own
+// tags, indentation removed, one line per piece.
+inline std::string RowCells(std::string_view Content, int Row) {
+  size_t at = 0;
+  for (int r = 0; r <= Row; ++r) {
+    at = Content.find("<table:table-row ", at);
+    if (at == std::string_view::npos) return "<no such row>";
+    if (r < Row) ++at;
+  }
+  const size_t open = Content.find('>', at);
+  const size_t close = Content.find("</table:table-row>", open);
+  std::string inner(Content.substr(open + 1, close - open - 1));
+  // Drop the break before the first cell and the break and indentation before the end tag.
+  const size_t last = inner.find_last_not_of(' ');
+  inner.erase(last == std::string::npos ? 0 : last + 1);
+  if (inner.size() >= 2 && inner.compare(inner.size() - 2, 2, "\r\n") == 0) inner.erase(inner.size() - 2);
+  if (inner.rfind("\r\n", 0) == 0) inner.erase(0, 2);
+  return Trimmed(inner);
+}
+
+struct TZipEntry {
+  std::string Name;
+  uint16_t Method = 0;
+  std::string Data;
+};
+
+// Every entry of an archive, in the order stored, with its uncompressed data.
+inline std::vector<TZipEntry> ReadZip(const std::string& File) {
+  int error = 0;
+  zip_t* archive = zip_open(File.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  if (!archive) throw std::runtime_error("cannot open archive " + File);
+  std::vector<TZipEntry> entries;
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
+    TZipEntry entry;
+    entry.Name = stat.name;
+    entry.Method = stat.comp_method;
+    entry.Data.resize(stat.size);
+    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+    if (!file) throw std::runtime_error("cannot open entry " + entry.Name);
+    const zip_int64_t got = zip_fread(file, entry.Data.data(), stat.size);
+    zip_fclose(file);
+    if (got != static_cast<zip_int64_t>(stat.size)) throw std::runtime_error("short entry " + entry.Name);
+    entries.push_back(std::move(entry));
+  }
+  zip_close(archive);
+  return entries;
+}
+
+inline const TZipEntry* FindEntry(const std::vector<TZipEntry>& Entries, std::string_view Name) {
+  for (const TZipEntry& entry : Entries)
+    if (entry.Name == Name) return &entry;
+  return nullptr;
+}
+
+inline std::string ReadFile(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void WriteFile(const std::string& Path, const std::string& Data) {
+  std::ofstream out(Path, std::ios::binary);
+  out << Data;
+}
+
+inline bool Exists(const std::string& Path) {
+  struct stat info;
+  return ::stat(Path.c_str(), &info) == 0;
+}
+
+// The names in a folder, sorted, without "." and "..".
+inline std::vector<std::string> ListDir(const std::string& Path) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(Path.c_str())) {
+    while (const dirent* item = ::readdir(dir)) {
+      const std::string name = item->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TTempDir {
+ public:
+  TTempDir() {
+    std::string pattern = "/tmp/ventorel_ods_XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    FPath = pattern;
+  }
+  ~TTempDir() { RemoveTree(FPath); }
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
+
+  const std::string& Path() const { return FPath; }
+  std::string File(const std::string& Name) const { return FPath + "/" + Name; }
+
+ private:
+  static void RemoveTree(const std::string& Path) {
+    for (const std::string& name : ListDir(Path)) {
+      const std::string child = Path + "/" + name;
+      struct stat info;
+      if (::lstat(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::chmod(child.c_str(), 0700);
+        RemoveTree(child);
+      } else {
+        ::unlink(child.c_str());
+      }
+    }
+    ::rmdir(Path.c_str());
+  }
+  std::string FPath;
+};
+
+}  // namespace odstest
