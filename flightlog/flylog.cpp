@@ -154,11 +154,30 @@ bool DecodeBlocks(TDecodeState& S) {
   }
 }
 
-// Trims the array to the decoded records on every way out, exceptions included.
+// A log of N bytes holds at most 17 records per 512 bytes. Reserving that much once saves the
+// copies of a growing array, and a long log no longer needs twice its size while it grows.
+// Unreasonably large streams are left to grow as they go.
+void ReserveForStream(TStream& Stream, TFlyOSDArray& Records) {
+  constexpr int64_t kMaxReservedRecords = int64_t{1} << 26;  // 2 GB of records
+  int64_t size = 0;
+  try {
+    size = Stream.Size();
+  } catch (const EStreamError&) {
+    return;  // no size to tell: grow as we go
+  }
+  const int64_t bound = (size / kFlyBlockSize + 1) * kFlyMaxRecordsPerBlock + static_cast<int64_t>(kCapacityStep);
+  Records.reserve(static_cast<size_t>(std::min(bound, kMaxReservedRecords)));
+}
+
+// Trims the array to the decoded records on every way out, exceptions included. Memory that a
+// log of mostly skipped blocks reserved for nothing is given back.
 struct TTrimOnExit {
   TFlyOSDArray& Records;
   const int32_t& RecordCount;
-  ~TTrimOnExit() { Records.resize(static_cast<size_t>(RecordCount)); }
+  ~TTrimOnExit() {
+    Records.resize(static_cast<size_t>(RecordCount));
+    if (Records.capacity() > 2 * Records.size() + kCapacityStep) Records.shrink_to_fit();
+  }
 };
 
 }  // namespace
@@ -234,6 +253,7 @@ uint8_t DecodeFlyLog(TStream& Stream, TFlyOSDArray& Records, int32_t& RecordCoun
   Header = TFlyLogHeader{};
   Records.clear();
   Records.resize(kCapacityStep);
+  ReserveForStream(Stream, Records);
   TTrimOnExit trim{Records, RecordCount};
 
   TReadAhead in(Stream);

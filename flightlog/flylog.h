@@ -14,6 +14,11 @@
 #include "tabulon/messagelog.h"
 #include "tabulon/streams.h"
 
+// The two structs are packed to their stored sizes, so their multi-byte fields are not aligned.
+// Copy a field before anything binds a reference to it: EXPECT_EQ, std::min/std::max and other
+// const T& parameters would take a misaligned reference (undefined behaviour, reported by UBSan).
+// Write EXPECT_EQ(+Record.Speed, 125) or uint16_t(Record.Speed); reading fields into values or
+// comparing whole records with == is fine.
 #pragma pack(push, 1)
 
 // The log header of a version 2 log, byte for byte as stored (after little-endian decoding).

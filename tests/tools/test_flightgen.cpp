@@ -147,8 +147,8 @@ TEST_F(FlightGenDefaultFlight, ClockAdvancesHalfASecondPerRecord) {
 TEST_F(FlightGenDefaultFlight, TakesOffFliesCircuitsAndLands) {
   const TFlyOSDRecord& first = Records.front();
   const TFlyOSDRecord& last = Records.back();
-  EXPECT_EQ(first.Speed, 0);
-  EXPECT_EQ(last.Speed, 0);
+  EXPECT_EQ(+first.Speed, 0);  // a copy: packed fields must not bind to references
+  EXPECT_EQ(+last.Speed, 0);
   EXPECT_NEAR(Height(0), 0.0, 1.0);
   EXPECT_NEAR(Height(Records.size() - 1), 0.0, 1.0);
   // Lands where it took off.
@@ -162,7 +162,7 @@ TEST_F(FlightGenDefaultFlight, TakesOffFliesCircuitsAndLands) {
     highest = std::max(highest, Height(i));
     EXPECT_GT(Height(i), -2.0) << i;
     EXPECT_LT(Height(i), 200.0) << i;
-    EXPECT_LT(r.Azimuth, 3600) << i;
+    EXPECT_LT(+r.Azimuth, 3600) << i;
     EXPECT_LT(ShownSpeed(r), 80.0) << i;  // km/h
     EXPECT_NEAR(ShownLatitude(r), Options.StartLat, 0.03) << i;
     EXPECT_NEAR(ShownLongitude(r), Options.StartLon, 0.04) << i;
