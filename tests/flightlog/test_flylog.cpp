@@ -42,7 +42,8 @@ TDecoded DecodeBytes(const std::string& Bytes, bool WithLog = true) {
   return DecodeStream(stream, WithLog);
 }
 
-// A stream that hands out at most a few bytes per Read, as a pipe or a slow device may.
+// A stream that hands out at most a few bytes per Read, as a pipe or a slow device may, and
+// cannot tell its size.
 class TTrickleStream : public TStream {
  public:
   TTrickleStream(std::string Data, int64_t MaxRead) : FData(std::move(Data)), FMaxRead(MaxRead) {}
@@ -54,6 +55,7 @@ class TTrickleStream : public TStream {
     return n;
   }
   void Write(const void*, int64_t) override { throw EWriteError("read-only"); }
+  int64_t Size() override { throw EStreamError("size unknown"); }
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
     if (Origin == TSeekOrigin::soBeginning) FPos = Offset;
     if (Origin == TSeekOrigin::soCurrent) FPos += Offset;
@@ -321,6 +323,15 @@ TEST(FlyLogArray, ReplacesWhatTheCallerPassedIn) {
     EXPECT_EQ(records.size(), static_cast<size_t>(count));
     EXPECT_EQ(records, DecodeBytes(bytes).Records);
   }
+}
+
+TEST(FlyLogArray, GivesBackWhatSkippedBlocksReserved) {
+  TLogBytes log;
+  log.HeaderBlock(kHeader).RecordBlock(2, kC);
+  for (int i = 0; i < 3000; ++i) log.RecordBlock(1, kA);
+  const TDecoded d = DecodeBytes(log.Data());
+  EXPECT_EQ(d.Records, kC);
+  EXPECT_LE(d.Records.capacity(), 1024u);
 }
 
 // A stream that fails after a number of bytes, as a failing disk does.
