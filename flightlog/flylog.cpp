@@ -252,9 +252,9 @@ uint8_t DecodeFlyLog(TStream& Stream, TFlyOSDArray& Records, int32_t& RecordCoun
   Version = 0;
   Header = TFlyLogHeader{};
   Records.clear();
+  TTrimOnExit trim{Records, RecordCount};
   Records.resize(kCapacityStep);
   ReserveForStream(Stream, Records);
-  TTrimOnExit trim{Records, RecordCount};
 
   TReadAhead in(Stream);
   TDecodeState state{in, Records, RecordCount, Header, Version, Log};
