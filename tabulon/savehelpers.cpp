@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <system_error>
+#include <unordered_map>
 
 #include "tabulon/ksspxml.h"
 #include "tabulon/numtext.h"
@@ -140,22 +142,36 @@ void ReleaseSheetSelection(TKESaveIntArray& PageIndexes, TKESaveStrArray& PageNa
   TKESaveStrArray().swap(PageNames);
 }
 
+// The scan restarts from the first name after every renaming pass, so that a renamed entry is
+// compared with all others again. The positions of each key are kept in an index, which makes a
+// pass cost its matches and a restart a walk of lookups instead of a walk of comparisons.
 void MakeNamesUnique(TKESaveStrArray& Names) {
   const size_t count = Names.size();
   std::vector<std::string> keys;
   keys.reserve(count);
-  for (const std::string& name : Names) keys.push_back(UpperAscii(name));
+  std::unordered_map<std::string, std::set<size_t>> positions;
+  for (size_t i = 0; i < count; ++i) {
+    keys.push_back(UpperAscii(Names[i]));
+    positions[keys[i]].insert(i);
+  }
+  std::vector<size_t> later;
   size_t pos = 0;
   while (pos + 1 < count) {
-    int32_t duplicates = 0;
-    for (size_t j = pos + 1; j < count; ++j) {
-      if (keys[j] != keys[pos]) continue;
-      ++duplicates;
-      AddNameCounter(Names[j], duplicates);
-      keys[j] = UpperAscii(Names[j]);
+    const std::set<size_t>& same = positions[keys[pos]];
+    if (*same.rbegin() <= pos) {
+      ++pos;
+      continue;
     }
-    // A renamed entry may now collide with one already passed: compare everything again.
-    pos = duplicates > 0 ? 0 : pos + 1;
+    // Every later name equal to this one, in list order, as they stand before the pass.
+    later.assign(same.upper_bound(pos), same.end());
+    int32_t duplicates = 0;
+    for (const size_t j : later) {
+      positions[keys[j]].erase(j);
+      AddNameCounter(Names[j], ++duplicates);
+      keys[j] = UpperAscii(Names[j]);
+      positions[keys[j]].insert(j);
+    }
+    pos = 0;
   }
 }
 

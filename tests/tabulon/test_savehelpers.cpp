@@ -120,12 +120,27 @@ TEST(MakeNamesUnique, LaterDuplicatesGetCounters) {
   }
 }
 
-// Any list of names ends with no two equal without case, and the first name keeps its text.
+// The renaming rule written the plain way: compare each name with every later one, rename the
+// later duplicates with counters 1, 2, ..., and after any renaming start over from the first name.
+void MakeNamesUniqueByRule(TNames& Names) {
+  size_t pos = 0;
+  while (pos + 1 < Names.size()) {
+    const std::string key = UpperAscii(Names[pos]);
+    int32_t count = 0;
+    for (size_t j = pos + 1; j < Names.size(); ++j) {
+      if (UpperAscii(Names[j]) == key) AddNameCounter(Names[j], ++count);
+    }
+    pos = count > 0 ? 0 : pos + 1;
+  }
+}
+
+// Any list of names ends with no two equal without case, the first name keeps its text, and the
+// result is the one the plain rule gives.
 TEST(MakeNamesUnique, RandomListsEndUnique) {
   std::mt19937 rng(99);
   const std::string_view alphabet = "aA()1-";
-  for (int round = 0; round < 3000; ++round) {
-    TNames names(rng() % 14);
+  for (int round = 0; round < 5000; ++round) {
+    TNames names(rng() % 16);
     for (std::string& name : names) {
       name.resize(rng() % 5);
       for (char& ch : name) ch = alphabet[rng() % alphabet.size()];
@@ -138,6 +153,9 @@ TEST(MakeNamesUnique, RandomListsEndUnique) {
     if (!names.empty()) {
       EXPECT_EQ(names.front(), original.front());
     }
+    TNames byRule = original;
+    MakeNamesUniqueByRule(byRule);
+    EXPECT_EQ(names, byRule);
   }
 }
 
