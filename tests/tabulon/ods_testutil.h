@@ -211,3 +211,106 @@ class TTempDir {
 };
 
 }  // namespace odstest
+
+namespace odstest {
+
+// A two-sheet workbook with every feature the writer handles: cell styles (borders, fonts, fill,
+// alignment, rotation), merged areas with covered cells, numbers, truth values, texts, formulas in
+// OpenDocument notation (one across sheets), comments, hyperlinks, hidden and styled rows and
+// columns, page breaks and a protected sheet.
+//
+// Sheet "Numbers":  A1 1.5, A2 2.25, A3 -3, A4 =SUM(A1:A3) (0.75), A5 =Second.A1*2 (42),
+//                   B1 true, B2 false, C1 "hello" with a comment, C2 a link "site",
+//                   D1:E2 merged with D1 "merged" and E2 "covered" (a covered cell with content),
+//                   A6:C6 merged with A6 "wide".
+// Sheet "Second":   A1 21, A2 "two\nlines", B1 =AVERAGE(A1:A1)+0.5 (21.5), A3:B4 merged, hidden
+//                   column C.
+inline std::unique_ptr<TTABULON> FeatureWorkbook() {
+  auto workbook = NewWorkbook(2, 0, 0);
+  TKStyles& styles = *workbook->Styles();
+  styles.DefaultStyle()->SetBGColor(clWindow);
+  styles.SetCount(4);
+  TKStyle& bordered = *styles.Items(0);
+  for (int i = 0; i < 4; ++i) {
+    bordered.Border()->Sides(i)->SetLineStyle(KEContinuous);
+    bordered.Border()->Sides(i)->SetWeight(1);
+  }
+  TKStyle& title = *styles.Items(1);
+  title.Font()->SetStyle(fsBold | fsItalic | fsUnderline);
+  title.Font()->SetSize(12);
+  title.Font()->SetName("Liberation Serif");
+  title.Alignment()->SetHorizontal(KHCenter);
+  title.Alignment()->SetVertical(KVCenter);
+  title.SetBGColor(clYellow);
+  TKStyle& odd = *styles.Items(2);
+  odd.Border()->Left()->SetLineStyle(KEDash);
+  odd.Border()->Left()->SetWeight(2);
+  odd.Border()->Left()->SetColor(clRed);
+  odd.Border()->DiagonalLeft()->SetLineStyle(KEDouble);
+  odd.Border()->DiagonalLeft()->SetWeight(3);
+  odd.Alignment()->SetRotate(90);
+  odd.Alignment()->SetShrinkToFit(true);
+  odd.Font()->SetStyle(fsStrikeOut);
+  styles.Items(3)->SetProtect(false);
+  styles.Items(3)->SetBGColor(clAqua);
+
+  TKSheet& numbers = *workbook->Sheets()->Sheet(0);
+  numbers.SetTitle("Numbers");
+  numbers.SetColCount(5);
+  numbers.SetRowCount(6);
+  const auto number = [](TKCell& Cell, const char* Data, int Style = 0) {
+    Cell.SetCellType(KCNumber);
+    Cell.SetData(Data);
+    Cell.SetCellStyle(Style);
+  };
+  number(*numbers.Cell(0, 0), "1.5");
+  number(*numbers.Cell(0, 1), "2,25");
+  number(*numbers.Cell(0, 2), "-3");
+  number(*numbers.Cell(0, 3), "");
+  numbers.Cell(0, 3)->SetFormula("of:=SUM([.A1]:[.A3])");
+  number(*numbers.Cell(0, 4), "");
+  numbers.Cell(0, 4)->SetFormula("of:=[$Second.A1]*2");
+  numbers.Cell(1, 0)->SetCellType(KCBoolean);
+  numbers.Cell(1, 0)->SetData("true");
+  numbers.Cell(1, 1)->SetCellType(KCBoolean);
+  numbers.Cell(1, 1)->SetData("0");
+  numbers.Cell(2, 0)->SetData("hello");
+  numbers.Cell(2, 0)->SetCellStyle(1);
+  numbers.Cell(2, 0)->SetShowComment(true);
+  numbers.Cell(2, 0)->SetCommentAuthor("Tester");
+  numbers.Cell(2, 0)->SetComment("a note\nof two lines");
+  numbers.Cell(2, 1)->SetData("site");
+  numbers.Cell(2, 1)->SetHRef("https://example.org/a?b=1&c=2");
+  numbers.MergeCells()->AddAreaXY(3, 0, 4, 1);
+  numbers.Cell(3, 0)->SetData("merged");
+  numbers.Cell(3, 0)->SetCellStyle(2);
+  numbers.Cell(4, 1)->SetData("covered");
+  numbers.MergeCells()->AddAreaXY(0, 5, 2, 5);
+  numbers.Cell(0, 5)->SetData("wide");
+  numbers.Cell(0, 5)->SetCellStyle(3);
+  numbers.Columns(0)->SetSizeMM(30);
+  numbers.Columns(2)->SetStyleIndex(1);
+  numbers.Columns(3)->SetPageBreak(true);
+  numbers.Rows(1)->SetSize(20);
+  numbers.Rows(2)->SetStyleIndex(3);
+  numbers.Rows(4)->SetPageBreak(true);
+
+  TKSheet& second = *workbook->Sheets()->Sheet(1);
+  second.SetTitle("Second");
+  second.SetColCount(3);
+  second.SetRowCount(4);
+  second.SetProtect(true);
+  number(*second.Cell(0, 0), "21", -1);
+  second.Cell(0, 0)->SetShowComment(true);
+  second.Cell(0, 0)->SetAlwaysShowComment(true);
+  second.Cell(0, 0)->SetComment("shown");
+  second.Cell(0, 1)->SetData("two\nlines");
+  number(*second.Cell(1, 0), "", -1);
+  second.Cell(1, 0)->SetFormula("of:=AVERAGE([.A1]:[.A1])+0.5");
+  second.MergeCells()->AddAreaXY(0, 2, 1, 3);
+  second.Columns(2)->SetHidden(true);
+  second.Rows(3)->SetHidden(true);
+  return workbook;
+}
+
+}  // namespace odstest

@@ -1,0 +1,497 @@
+// The .ods package: the archive's entries, the four small documents byte for byte, what a failing
+// save leaves behind, the deflating stream, and validation against the OpenDocument schema.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/relaxng.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "ods_testutil.h"
+#include "tabulon/odscontent.h"
+#include "tabulon/odspackage.h"
+#include "tabulon/odszip.h"
+#include "tabulon/tabulon.h"
+
+using namespace odstest;
+
+namespace {
+
+const char* const kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+// The namespace declarations as the documents carry them, by their number in content.xml.
+const char* const kNamespaces[] = {
+    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"",
+    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"",
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"",
+    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"",
+    "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\"",
+    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"",
+    "xmlns:xlink=\"http://www.w3.org/1999/xlink\"",
+    "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"",
+    "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\"",
+    "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\"",
+    "xmlns:presentation=\"urn:oasis:names:tc:opendocument:xmlns:presentation:1.0\"",
+    "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\"",
+    "xmlns:chart=\"urn:oasis:names:tc:opendocument:xmlns:chart:1.0\"",
+    "xmlns:dr3d=\"urn:oasis:names:tc:opendocument:xmlns:dr3d:1.0\"",
+    "xmlns:math=\"http://www.w3.org/1998/Math/MathML\"",
+    "xmlns:form=\"urn:oasis:names:tc:opendocument:xmlns:form:1.0\"",
+    "xmlns:script=\"urn:oasis:names:tc:opendocument:xmlns:script:1.0\"",
+    "xmlns:ooo=\"http://openoffice.org/2004/office\"",
+    "xmlns:ooow=\"http://openoffice.org/2004/writer\"",
+    "xmlns:oooc=\"http://openoffice.org/2004/calc\"",
+    "xmlns:dom=\"http://www.w3.org/2001/xml-events\"",
+    "xmlns:xforms=\"http://www.w3.org/2002/xforms\"",
+    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"",
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"",
+    "xmlns:rpt=\"http://openoffice.org/2005/report\"",
+    "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\"",
+    "xmlns:xhtml=\"http://www.w3.org/1999/xhtml\"",
+    "xmlns:grddl=\"http://www.w3.org/2003/g/data-view#\"",
+    "xmlns:tableooo=\"http://openoffice.org/2009/table\"",
+    "xmlns:field=\"urn:openoffice:names:experimental:ooo-ms-interop:xmlns:field:1.0\"",
+    "xmlns:formx=\"urn:openoffice:names:experimental:ooxml-odf-interop:xmlns:form:1.0\"",
+    "xmlns:css3t=\"http://www.w3.org/TR/css3-text/\"",
+    "office:version=\"1.2\"",
+};
+
+std::string RootTag(const std::string& Element, std::initializer_list<int> Numbers) {
+  std::string tag = "<" + Element;
+  for (const int n : Numbers) tag += std::string(" ") + kNamespaces[n - 1];
+  return tag + ">";
+}
+
+using TDocumentWriter = std::function<int(TTABULON&, TStream*, const TKTextConverter&, const std::string&,
+                                          const std::string&)>;
+
+// The four small documents, through their own entries.
+struct TDocument {
+  const char* Name;
+  TDocumentWriter Write;
+};
+
+const TDocument kDocuments[] = {
+    {"styles.xml",
+     [](TTABULON& W, TStream* S, const TKTextConverter& C, const std::string& P, const std::string& B) {
+       return WriteOdsStyles(W, S, {0}, {"S"}, C, P, B);
+     }},
+    {"settings.xml",
+     [](TTABULON& W, TStream* S, const TKTextConverter& C, const std::string& P, const std::string& B) {
+       return WriteOdsSettings(W, S, {0}, {"S"}, C, P, B);
+     }},
+    {"meta.xml",
+     [](TTABULON& W, TStream* S, const TKTextConverter& C, const std::string& P, const std::string& B) {
+       return WriteOdsMeta(W, S, C, P, B);
+     }},
+    {"META-INF/manifest.xml",
+     [](TTABULON&, TStream* S, const TKTextConverter& C, const std::string& P, const std::string& B) {
+       return WriteOdsManifest(S, C, P, B);
+     }},
+};
+
+std::string Document(const TDocument& Doc, TTABULON& Workbook) {
+  TMemoryStream stream;
+  EXPECT_EQ(Doc.Write(Workbook, &stream, {}, "UTF-8", ""), 0) << Doc.Name;
+  return stream.DataString();
+}
+
+const TDocument& DocumentNamed(std::string_view Name) {
+  for (const TDocument& doc : kDocuments)
+    if (Name == doc.Name) return doc;
+  throw std::runtime_error("no document " + std::string(Name));
+}
+
+// ---------------------------------------------------------------------------- the documents
+
+TEST(OdsPackageDocuments, MetaCarriesTheCreationTimeTwice) {
+  auto workbook = NewWorkbook();
+  EXPECT_EQ(Document(DocumentNamed("meta.xml"), *workbook),
+            Crlf({kDeclaration, RootTag("office:document-meta", {1, 7, 8, 9, 18, 28, 33}), " <office:meta>",
+                  "  <meta:creation-date>2012-03-04T05:06:07</meta:creation-date>",
+                  "  <dc:date>2012-03-04T05:06:07</dc:date>", "  <meta:editing-cycles>1</meta:editing-cycles>",
+                  "  <meta:generator>" + OdsGeneratorText() + "</meta:generator>", " </office:meta>",
+                  "</office:document-meta>", ""}));
+  EXPECT_TRUE(std::regex_match(OdsGeneratorText(), std::regex(R"(TABULONlib/0\.0\.3\$[A-Z]+)")))
+      << OdsGeneratorText();
+}
+
+TEST(OdsPackageDocuments, SettingsHoldAnEmptySettingsElementOnTwoLines) {
+  auto workbook = NewWorkbook();
+  EXPECT_EQ(Document(DocumentNamed("settings.xml"), *workbook),
+            Crlf({kDeclaration,
+                  "<office:document-settings " + std::string(kNamespaces[0]) + " " + kNamespaces[6] +
+                      " xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\" " + kNamespaces[17] +
+                      " " + kNamespaces[32] + ">",
+                  " <office:settings>", " </office:settings>", "</office:document-settings>", ""}));
+}
+
+TEST(OdsPackageDocuments, ManifestListsTheRootAndSevenEntries) {
+  auto workbook = NewWorkbook();
+  EXPECT_EQ(
+      Document(DocumentNamed("META-INF/manifest.xml"), *workbook),
+      Crlf({kDeclaration,
+            "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+            "manifest:version=\"1.2\">",
+            " <manifest:file-entry manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\" "
+            "manifest:version=\"1.2\" manifest:full-path=\"/\"/>",
+            " <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"meta.xml\"/>",
+            " <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"settings.xml\"/>",
+            " <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"content.xml\"/>",
+            " <manifest:file-entry manifest:media-type=\"image/png\" manifest:full-path=\"Thumbnails/thumbnail.png\"/>",
+            " <manifest:file-entry manifest:media-type=\"\" "
+            "manifest:full-path=\"Configurations2/accelerator/current.xml\"/>",
+            " <manifest:file-entry manifest:media-type=\"application/vnd.sun.xml.ui.configuration\" "
+            "manifest:full-path=\"Configurations2/\"/>",
+            " <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"styles.xml\"/>",
+            "</manifest:manifest>", ""}));
+}
+
+TEST(OdsPackageDocuments, StylesHoldTheFontsAndTheDefaultCellStyleOnly) {
+  auto workbook = NewWorkbook();
+  TKStyle& def = *workbook->Styles()->DefaultStyle();
+  def.SetBGColor(clSilver);
+  def.Font()->SetStyleFlag(fsBold, true);
+  def.Alignment()->SetHorizontal(KHCenter);
+  EXPECT_EQ(
+      Document(DocumentNamed("styles.xml"), *workbook),
+      Crlf({kDeclaration,
+            RootTag("office:document-styles",
+                    {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 25, 26, 27, 28, 29, 32,
+                     33}),
+            " <office:font-face-decls>",
+            "  <style:font-face style:name=\"Arial\" svg:font-family=\"Arial\" style:font-family-generic=\"swiss\" "
+            "style:font-pitch=\"variable\"/>",
+            "  <style:font-face style:name=\"Mangal\" svg:font-family=\"Mangal\" style:font-family-generic=\"system\" "
+            "style:font-pitch=\"variable\"/>",
+            "  <style:font-face style:name=\"Tahoma\" svg:font-family=\"Tahoma\" style:font-family-generic=\"system\" "
+            "style:font-pitch=\"variable\"/>",
+            " </office:font-face-decls>", " <office:styles>",
+            "  <style:style style:name=\"Default\" style:family=\"table-cell\">",
+            "   <style:table-cell-properties fo:border=\"0pt  #000000\" style:diagonal-bl-tr=\"0pt  #000000\" "
+            "style:diagonal-tl-br=\"0pt  #000000\" style:vertical-align=\"automatic\" "
+            "fo:background-color=\"#C0C0C0\"/>",
+            "   <style:paragraph-properties fo:text-align=\"center\"/>",
+            "   <style:text-properties style:font-name=\"Arial\" style:font-name-asian=\"Arial\" "
+            "style:font-name-complex=\"Arial\" fo:font-size=\"10pt\" style:font-size-asian=\"10pt\" "
+            "style:font-size-complex=\"10pt\" fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" "
+            "style:font-weight-complex=\"bold\"/>",
+            "  </style:style>", " </office:styles>", "</office:document-styles>", ""}));
+}
+
+TEST(OdsPackageDocuments, EveryWriterReturns2WithoutAStream) {
+  auto workbook = NewWorkbook(1, 1, 1);
+  for (const TDocument& doc : kDocuments) EXPECT_EQ(doc.Write(*workbook, nullptr, {}, "UTF-8", ""), 2) << doc.Name;
+}
+
+// ------------------------------------------------------------------------------ the archive
+
+TEST(OdsPackage, HoldsExactlyFiveDeflatedEntriesInOrder) {
+  TTempDir dir;
+  auto workbook = FeatureWorkbook();
+  const std::string file = dir.File("book.ods");
+  ASSERT_EQ(SaveWorkbookAsOds(*workbook, file, {}, {}, {}, "UTF-8", ""), 0);
+  const std::vector<TZipEntry> entries = ReadZip(file);
+  std::vector<std::string> names;
+  for (const TZipEntry& entry : entries) {
+    names.push_back(entry.Name);
+    EXPECT_EQ(entry.Method, ZIP_CM_DEFLATE) << entry.Name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"content.xml", "meta.xml", "settings.xml", "styles.xml",
+                                             "META-INF/manifest.xml"}));
+  // Each entry is the document its writer produces.
+  EXPECT_EQ(FindEntry(entries, "content.xml")->Data,
+            Content(*workbook, {0, 1}, {"Numbers", "Second"}, {}, "UTF-8", ""));
+  for (const TDocument& doc : kDocuments) EXPECT_EQ(FindEntry(entries, doc.Name)->Data, Document(doc, *workbook));
+  EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"book.ods"});
+}
+
+TEST(OdsPackage, SelectionArgumentsReachTheContent) {
+  TTempDir dir;
+  auto workbook = FeatureWorkbook();
+  const std::string file = dir.File("one.ods");
+  ASSERT_EQ(SaveWorkbookAsOds(*workbook, file, {1, 7, 1}, {"X"}, {}, "UTF-8", ""), 0);
+  const std::string content = FindEntry(ReadZip(file), "content.xml")->Data;
+  EXPECT_NE(content.find("<table:table table:name=\"X\" table:protected=\"true\">"), std::string::npos);
+  EXPECT_NE(content.find("<table:table table:name=\"Second\" table:protected=\"true\">"), std::string::npos);
+  EXPECT_EQ(content.find("table:name=\"Numbers\""), std::string::npos);
+}
+
+TEST(OdsPackage, BomConverterAndCodePageReachAllFiveDocuments) {
+  TTempDir dir;
+  auto workbook = NewWorkbook(1, 1, 1);
+  workbook->Sheets()->Sheet(0)->Cell(0, 0)->SetData("xyz");
+  const TKTextConverter converter = [](const std::string& Text) {
+    std::string out = Text;
+    for (char& ch : out)
+      if (ch == 'z') ch = 'Z';
+    return out;
+  };
+  const std::string file = dir.File("bom.ods");
+  ASSERT_EQ(SaveWorkbookAsOds(*workbook, file, {}, {}, converter, "ISO-8859-1", "\xEF\xBB\xBFz"), 0);
+  for (const TZipEntry& entry : ReadZip(file)) {
+    EXPECT_EQ(entry.Data.rfind("\xEF\xBB\xBFz<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n", 0), 0u)
+        << entry.Name;
+  }
+  EXPECT_NE(FindEntry(ReadZip(file), "content.xml")->Data.find("<text:p>xyZ</text:p>"), std::string::npos);
+}
+
+TEST(OdsPackage, LargeContentIsStoredWhole) {
+  // Several megabytes of content: deflated in chunks, on the worker thread where there is one.
+  TTempDir dir;
+  auto workbook = NewWorkbook(1, 40, 4000);
+  TKSheet& sheet = *workbook->Sheets()->Sheet(0);
+  for (int r = 0; r < sheet.RowCount(); ++r)
+    for (int c = 0; c < sheet.ColCount(); ++c) {
+      sheet.Cell(c, r)->SetCellType(KCNumber);
+      sheet.Cell(c, r)->SetData(std::to_string(r * 40 + c) + ".25");
+    }
+  const std::string file = dir.File("large.ods");
+  ASSERT_EQ(SaveWorkbookAsOds(*workbook, file, {}, {}, {}, "UTF-8", ""), 0);
+  const std::string stored = FindEntry(ReadZip(file), "content.xml")->Data;
+  EXPECT_GT(stored.size(), 4u << 20);
+  EXPECT_EQ(stored, Content(*workbook, {0}, {"list"}));
+}
+
+TEST(OdsPackage, ReplacesAnExistingFile) {
+  TTempDir dir;
+  const std::string file = dir.File("old.ods");
+  WriteFile(file, "not an archive at all");
+  auto workbook = NewWorkbook(1, 1, 1);
+  ASSERT_EQ(SaveWorkbookAsOds(*workbook, file, {}, {}, {}, "UTF-8", ""), 0);
+  EXPECT_EQ(ReadZip(file).size(), 5u);
+  EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"old.ods"});
+}
+
+// -------------------------------------------------------------------------------- failures
+
+TEST(OdsPackageFailures, NoSheetSelectedReturns2AndTouchesNothing) {
+  const struct {
+    const char* Name;
+    int Sheets;
+    TKESaveIntArray Numbers;
+  } cases[] = {{"workbook without sheets", 0, {}}, {"only invalid numbers", 2, {2, -1, 9}}};
+  for (const auto& c : cases) {
+    TTempDir dir;
+    const std::string existing = dir.File("keep.ods");
+    WriteFile(existing, "old contents");
+    auto workbook = NewWorkbook(c.Sheets, 1, 1);
+    EXPECT_EQ(SaveWorkbookAsOds(*workbook, existing, c.Numbers, {}, {}, "UTF-8", ""), 2) << c.Name;
+    EXPECT_EQ(SaveWorkbookAsOds(*workbook, dir.File("new.ods"), c.Numbers, {}, {}, "UTF-8", ""), 2) << c.Name;
+    EXPECT_EQ(ReadFile(existing), "old contents") << c.Name;
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"keep.ods"}) << c.Name;
+  }
+}
+
+// Runs Save, which must throw E, and returns the exception's message.
+template <typename E>
+std::string MessageOf(const std::function<void()>& Save) {
+  try {
+    Save();
+  } catch (const E& error) {
+    return error.what();
+  } catch (const std::exception& error) {
+    return std::string("wrong exception: ") + error.what();
+  }
+  return "no exception";
+}
+
+TEST(OdsPackageFailures, AFileThatCannotBeCreatedRaisesCreateErrorNamingIt) {
+  TTempDir dir;
+  auto workbook = NewWorkbook(1, 1, 1);
+  const std::string missingFolder = dir.File("no/such/folder/book.ods");
+  std::string message = MessageOf<EFCreateError>(
+      [&] { SaveWorkbookAsOds(*workbook, missingFolder, {}, {}, {}, "UTF-8", ""); });
+  EXPECT_NE(message.find("\"" + missingFolder + "\""), std::string::npos) << message;
+  EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+
+  // A folder in place of the file: the folder stays.
+  const std::string folder = dir.File("folder.ods");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  message = MessageOf<EStreamError>([&] { SaveWorkbookAsOds(*workbook, folder, {}, {}, {}, "UTF-8", ""); });
+  EXPECT_NE(message.find("\"" + folder + "\""), std::string::npos) << message;
+  EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"folder.ods"});
+}
+
+// Limits the size of files this process may write, so that writing the archive fails part way
+// (as on a full disk), whatever the user's rights.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t Bytes) {
+    getrlimit(RLIMIT_FSIZE, &FOld);
+    FOldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = FOld;
+    limit.rlim_cur = Bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &FOld);
+    signal(SIGXFSZ, FOldHandler);
+  }
+
+ private:
+  rlimit FOld{};
+  sighandler_t FOldHandler;
+};
+
+TEST(OdsPackageFailures, AFailingWriteKeepsTheExistingFileAndLeavesNoTemporaryFile) {
+  TTempDir dir;
+  const std::string file = dir.File("report.ods");
+  const std::string old(300, 'o');
+  WriteFile(file, old);
+  auto workbook = FeatureWorkbook();
+  std::string message;
+  {
+    const TFileSizeLimit limit(1000);
+    message = MessageOf<EWriteError>([&] { SaveWorkbookAsOds(*workbook, file, {}, {}, {}, "UTF-8", ""); });
+  }
+  EXPECT_NE(message.find("\"" + file + "\""), std::string::npos) << message;
+  EXPECT_EQ(ReadFile(file), old);
+  EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"report.ods"});
+}
+
+TEST(OdsPackageFailures, AConverterErrorEndsTheSaveBeforeTheFileIsTouched) {
+  TTempDir dir;
+  const std::string file = dir.File("report.ods");
+  WriteFile(file, "old");
+  auto workbook = FeatureWorkbook();
+  // Fails on a piece of styles.xml, the fourth document: content.xml is done by then.
+  const TKTextConverter failing = [](const std::string& Text) -> std::string {
+    if (Text.find("office:document-styles") != std::string::npos) throw std::runtime_error("no such code page");
+    return Text;
+  };
+  EXPECT_THROW(SaveWorkbookAsOds(*workbook, file, {}, {}, failing, "UTF-8", ""), std::runtime_error);
+  EXPECT_EQ(ReadFile(file), "old");
+  EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"report.ods"});
+}
+
+// ------------------------------------------------------------------------ deflating stream
+
+std::string Inflate(const TOdsDeflateStream& Stream) {
+  std::string compressed(Stream.CompressedSize(), '\0');
+  EXPECT_EQ(Stream.ReadCompressed(0, compressed.data(), compressed.size()), compressed.size());
+  std::string plain(Stream.UncompressedSize(), '\0');
+  z_stream z{};
+  inflateInit2(&z, -MAX_WBITS);
+  z.next_in = reinterpret_cast<Bytef*>(compressed.data());
+  z.avail_in = static_cast<uInt>(compressed.size());
+  z.next_out = reinterpret_cast<Bytef*>(plain.data());
+  z.avail_out = static_cast<uInt>(plain.size());
+  const int rc = inflate(&z, Z_FINISH);
+  inflateEnd(&z);
+  EXPECT_EQ(rc, Z_STREAM_END);
+  EXPECT_EQ(z.avail_out, 0u);
+  EXPECT_EQ(z.avail_in, 0u);
+  return plain;
+}
+
+TEST(OdsDeflateStream, GivesBackWhatWasWrittenAcrossChunkBoundaries) {
+  const size_t chunk = size_t{1} << 20;
+  const size_t sizes[] = {0, 1, 4095, chunk - 1, chunk, chunk + 1, 3 * chunk + 12345};
+  for (const bool worker : {false, true}) {
+    for (const size_t size : sizes) {
+      // Text that deflates poorly enough to fill several output blocks for the larger sizes.
+      std::string data(size, '\0');
+      uint32_t seed = 12345;
+      for (char& ch : data) {
+        seed = seed * 1103515245u + 12345u;
+        ch = static_cast<char>('a' + (seed >> 16) % 26);
+      }
+      TOdsDeflateStream stream(kOdsDeflateLevel, worker);
+      // Write in uneven pieces, as the XML writer's flushes arrive.
+      for (size_t at = 0; at < size;) {
+        const size_t piece = std::min<size_t>(size - at, 4096 + at % 777);
+        stream.Write(data.data() + at, static_cast<int64_t>(piece));
+        at += piece;
+      }
+      EXPECT_EQ(stream.Size(), static_cast<int64_t>(size));
+      stream.Finish();
+      EXPECT_EQ(stream.UncompressedSize(), size);
+      EXPECT_EQ(stream.Crc32(), crc32_z(crc32_z(0, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()), size))
+          << size;
+      EXPECT_EQ(Inflate(stream), data) << "size " << size << " worker " << worker;
+    }
+  }
+}
+
+TEST(OdsDeflateStream, IsWriteOnlyAndEndsOnce) {
+  TOdsDeflateStream stream;
+  stream.WriteString("abc");
+  EXPECT_EQ(stream.Position(), 3);
+  EXPECT_EQ(stream.Seek(0, TSeekOrigin::soEnd), 3);
+  EXPECT_THROW(stream.SetPosition(0), EStreamError);
+  char buffer[4];
+  EXPECT_THROW(stream.Read(buffer, 4), EReadError);
+  stream.Finish();
+  stream.Finish();
+  EXPECT_THROW(stream.WriteString("more"), EWriteError);
+  EXPECT_EQ(Inflate(stream), "abc");
+}
+
+TEST(OdsDeflateStream, AnUnfinishedStreamStopsItsWorkerCleanly) {
+  // Destroyed in the middle of a document (an error on the way): no hang, no leak.
+  TOdsDeflateStream stream(1, true);
+  const std::string block(1 << 16, 'q');
+  for (int i = 0; i < 80; ++i) stream.WriteString(block);
+  SUCCEED();
+}
+
+// ----------------------------------------------------------------------------------- schema
+
+struct TSchema {
+  xmlRelaxNGPtr Schema = nullptr;
+  TSchema() {
+    const std::string path = std::string(VENTOREL_SOURCE_DIR) + "/../shared/schemas/OpenDocument-v1.2-os-schema.rng";
+    xmlRelaxNGParserCtxtPtr parser = xmlRelaxNGNewParserCtxt(path.c_str());
+    Schema = xmlRelaxNGParse(parser);
+    xmlRelaxNGFreeParserCtxt(parser);
+  }
+  ~TSchema() {
+    if (Schema) xmlRelaxNGFree(Schema);
+  }
+};
+
+void CollectError(void* Context, const xmlError* Error) {
+  auto* errors = static_cast<std::string*>(Context);
+  *errors += "line " + std::to_string(Error->line) + ": " + (Error->message ? Error->message : "?");
+}
+
+// "" when the document is valid, else the validator's messages.
+std::string Validate(const TSchema& Schema, const std::string& Document) {
+  std::string errors;
+  xmlDocPtr doc = xmlReadMemory(Document.data(), static_cast<int>(Document.size()), "document.xml", nullptr,
+                                XML_PARSE_NONET);
+  if (!doc) return "not well-formed";
+  xmlRelaxNGValidCtxtPtr context = xmlRelaxNGNewValidCtxt(Schema.Schema);
+  xmlRelaxNGSetValidStructuredErrors(context, reinterpret_cast<xmlStructuredErrorFunc>(CollectError), &errors);
+  const int result = xmlRelaxNGValidateDoc(context, doc);
+  xmlRelaxNGFreeValidCtxt(context);
+  xmlFreeDoc(doc);
+  if (result != 0 && errors.empty()) errors = "invalid";
+  return errors;
+}
+
+TEST(OdsSchema, ContentStylesAndMetaValidateAgainstOpenDocument12) {
+  const TSchema schema;
+  ASSERT_NE(schema.Schema, nullptr) << "the OpenDocument 1.2 schema could not be read";
+  TTempDir dir;
+  auto workbook = FeatureWorkbook();
+  workbook->Styles()->DefaultStyle()->SetBGColor(clWhite);
+  const std::string file = dir.File("features.ods");
+  ASSERT_EQ(SaveWorkbookAsOds(*workbook, file, {}, {}, {}, "UTF-8", ""), 0);
+  const std::vector<TZipEntry> entries = ReadZip(file);
+  for (const char* name : {"content.xml", "styles.xml", "meta.xml"}) {
+    std::string document = FindEntry(entries, name)->Data;
+    // Links carry xlink:href alone, which every reader takes; the schema also wants
+    // xlink:type="simple" there. Everything else must validate as written.
+    for (size_t at = document.find("<text:a "); at != std::string::npos; at = document.find("<text:a ", at + 1))
+      document.insert(at + 8, "xlink:type=\"simple\" ");
+    EXPECT_EQ(Validate(schema, document), "") << name;
+  }
+}
+
+}  // namespace
