@@ -1,0 +1,46 @@
+// Checks shared by the fuzz targets: turning arbitrary bytes into text an XML document may hold,
+// well-formedness of produced documents with libxml2, and reporting a failed check.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fuzzcheck {
+
+// Prints what failed, the input and the output (escaped, cut to a readable length) and aborts, so
+// that libFuzzer keeps the input as a crash.
+[[noreturn]] void Fail(std::string_view What, std::string_view Input, std::string_view Output);
+
+// The bytes as valid UTF-8 holding only characters XML 1.0 allows (TAB, LF, CR, U+0020 and up,
+// no surrogates, no U+FFFE/U+FFFF). Every byte that cannot start such a character becomes '?', so
+// mutations of the input still move the text.
+std::string XmlText(const uint8_t* Data, size_t Size);
+
+// True when Document parses as well-formed XML (no network, no messages). With CheckNamespaces
+// every prefix must also be declared. Why gets libxml2's message otherwise.
+bool WellFormed(std::string_view Document, bool CheckNamespaces, std::string* Why = nullptr);
+
+// The character data of the root element of a well-formed document (all text nodes, references
+// resolved); empty when it does not parse.
+std::string RootText(std::string_view Document);
+
+// The value of attribute Name of the root element; empty when missing or not parseable.
+std::string RootAttribute(std::string_view Document, const char* Name);
+
+// Text as an XML reader reports it: CR LF and lone CR become LF.
+std::string NormalizedNewlines(std::string_view Text);
+
+// An ampersand that AppendAmpersand leaves bare starts a reference: '&', a run without TAB, LF,
+// CR, space, '"', '&', '\'', '<' or '>', then ';'. True when that reference is one a reader
+// without a DTD accepts: amp, lt, gt, quot, apos, or a character reference to an allowed character.
+bool IsAcceptedReference(std::string_view Reference);
+
+// A copy of Xml in which each bare reference that a reader rejects (see IsAcceptedReference) has
+// its '&' written as "&amp;". Lets a target keep checking everything else while the known fault
+// of kept undefined references is open. Set VENTOREL_FUZZ_STRICT=1 to check without it.
+std::string WithoutRejectedReferences(std::string_view Xml);
+bool Strict();
+
+}  // namespace fuzzcheck
