@@ -106,6 +106,7 @@ TEST(DateTime, EncodeDecodeRoundTrip) {
   EXPECT_EQ(end.Hour, 0);
   const double now = Now();
   EXPECT_GT(now, EncodeDate(2020, 1, 1));
+  EXPECT_EQ(DecodeDateTime(1e300).Year, 1899) << "out of range gives the epoch";
 }
 
 TEST(NumText, GeneralAndDecimalFormsIgnoreTheLocale) {
