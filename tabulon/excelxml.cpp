@@ -476,6 +476,42 @@ void TExcelXmlDocument::WritePageBreaks(const TKSheet& Sheet) {
   if (outerOpen) FWriter.EndElement();
 }
 
+// Passes the writer's 4 KB blocks on to a file in blocks of BlockSize bytes, so that a large
+// document costs a few hundred system calls rather than tens of thousands. Flush before the file
+// is committed; bytes still held when the object dies are dropped (the save failed anyway).
+class TBlockWriteStream : public TStream {
+ public:
+  TBlockWriteStream(TStream& Target, size_t BlockSize) : FTarget(Target) { FBuffer.reserve(BlockSize); }
+
+  int64_t Read(void*, int64_t) override { return 0; }
+  void Write(const void* Buffer, int64_t Count) override {
+    if (Count <= 0) return;
+    const auto count = static_cast<size_t>(Count);
+    if (FBuffer.size() + count > FBuffer.capacity()) Flush();
+    if (count >= FBuffer.capacity()) {
+      FTarget.Write(Buffer, Count);
+      return;
+    }
+    const char* bytes = static_cast<const char*>(Buffer);
+    FBuffer.insert(FBuffer.end(), bytes, bytes + count);
+  }
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
+    Flush();
+    return FTarget.Seek(Offset, Origin);
+  }
+  void Flush() {
+    if (FBuffer.empty()) return;
+    FTarget.Write(FBuffer.data(), static_cast<int64_t>(FBuffer.size()));
+    FBuffer.clear();
+  }
+
+ private:
+  TStream& FTarget;
+  std::vector<char> FBuffer;
+};
+
+constexpr size_t kFileBlockSize = size_t{1} << 20;
+
 }  // namespace
 
 int WriteExcelXml(TTABULON& Workbook, TStream& Stream, const TKESaveIntArray& SheetNumbers,
@@ -513,7 +549,9 @@ int SaveWorkbookAsExcelXml(TTABULON& Workbook, const std::string& FileName, cons
     return kExcelXmlNotCreated;
   }
   // Without a selection the target becomes an empty file, as a created-then-abandoned file would.
-  const int result = WriteExcelXml(Workbook, *stream, SheetNumbers, SheetNames, Converter, CodePageName, BOM);
+  TBlockWriteStream blocks(*stream, kFileBlockSize);
+  const int result = WriteExcelXml(Workbook, blocks, SheetNumbers, SheetNames, Converter, CodePageName, BOM);
+  blocks.Flush();
   stream->Commit();
   return result;
 }
