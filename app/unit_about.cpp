@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/appconfig.h"
 #include "app/qtcolor.h"
@@ -65,17 +66,22 @@ TfrmAbout::TfrmAbout(QWidget* Owner) : QDialog(Owner) {
                      QStringLiteral("Read *.r file, draws charts  and save data to open "
                                     "document/excel xml spreadsheet format. Saves flight path to "
                                     "kml for google maps."),
-                     QRect(0, 40, 320, 40));
+                     QRect(0, 40, 320, 52));
   Label1->setWordWrap(true);
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label1->setContentsMargins(8, 0, 8, 0);
 
-  // The link captions show the addresses that their clicks open.
-  LabelApache = new TLinkLabel(QStringLiteral("*.r file gets from AEO APACHE OSD (%1)")
-                                   .arg(QLatin1String(kOsdMakerUrl)),
-                               this);
+  // The link captions show the addresses that their clicks open. The OSD caption is too wide
+  // for one line: the label is made as wide as its longer half, so that it wraps before the
+  // address instead of inside it.
+  const QString ApacheText = QStringLiteral("*.r file gets from AEO APACHE OSD");
+  const QString ApacheUrl = QStringLiteral("(%1)").arg(QLatin1String(kOsdMakerUrl));
+  LabelApache = new TLinkLabel(ApacheText + QLatin1Char(' ') + ApacheUrl, this);
   LabelApache->setObjectName(QStringLiteral("LabelApache"));
   LabelApache->setWordWrap(true);
-  LabelApache->setGeometry(8, 96, 304, 40);
+  const QFontMetrics Metrics = LabelApache->fontMetrics();
+  const int ApacheWidth = std::max(Metrics.horizontalAdvance(ApacheText), Metrics.horizontalAdvance(ApacheUrl)) + 4;
+  LabelApache->setGeometry(8, 96, std::min(ApacheWidth, 304), 2 * Metrics.lineSpacing() + 2);
   LabelApache->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   LabelApache->setAccessibleDescription(tr("Opens %1 in the web browser").arg(QLatin1String(kOsdMakerUrl)));
   connect(LabelApache, &TLinkLabel::clicked, this, &TfrmAbout::LabelApacheClick);
