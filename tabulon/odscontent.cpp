@@ -390,7 +390,10 @@ void TOdsContentWriter::WriteOdsCell(const TKSheet& Sheet, const TMergeLookup& M
   if (FStyles.Items(style)->Protect()) FAttrs.Add("table:protected", "true");
 
   const std::string& data = cell.Data();
-  switch (cell.CellType()) {
+  // A formula without a stored result gets no cached value: readers that trust cached values
+  // (LibreOffice does for cells with a style) would show 0 or false instead of computing it.
+  const bool uncomputed = data.empty() && !cell.Formula().empty();
+  switch (uncomputed ? KCString : cell.CellType()) {
     case KCNumber:
       // The number text is built locale-free, so it already has a point as separator.
       FScratchValue.clear();

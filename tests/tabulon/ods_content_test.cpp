@@ -606,14 +606,28 @@ const TCellCase kCellCases[] = {
     {"empty text cell has no value type",
      [](TKCell&) {},
      "<table:table-cell table:protected=\"true\"/>"},
-    {"formula after the value type",
+    {"formula without a result has no cached value, so that readers compute it",
      [](TKCell& C) {
        C.SetCellType(KCNumber);
        C.SetFormula("of:=SUM([.A1]:[.A3])");
        C.SetCellStyle(0);
      },
-     "<table:table-cell table:style-name=\"ce0\" table:protected=\"true\" office:value=\"0\" "
-     "office:value-type=\"float\" table:formula=\"of:=SUM([.A1]:[.A3])\"/>"},
+     "<table:table-cell table:style-name=\"ce0\" table:protected=\"true\" "
+     "table:formula=\"of:=SUM([.A1]:[.A3])\"/>"},
+    {"boolean formula without a result",
+     [](TKCell& C) {
+       C.SetCellType(KCBoolean);
+       C.SetFormula("of:=1<2");
+     },
+     "<table:table-cell table:protected=\"true\" table:formula=\"of:=1&lt;2\"/>"},
+    {"formula with a result: value, then the formula",
+     [](TKCell& C) {
+       C.SetCellType(KCNumber);
+       C.SetFormula("of:=2*3");
+       C.SetData("6");
+     },
+     "<table:table-cell table:protected=\"true\" office:value=\"6\" office:value-type=\"float\" "
+     "table:formula=\"of:=2*3\">\n<text:p>6</text:p>\n</table:table-cell>"},
     {"unprotected style",
      [](TKCell& C) {
        C.SetCellStyle(1);
