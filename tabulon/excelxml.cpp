@@ -1,6 +1,9 @@
 #include "tabulon/excelxml.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <memory>
 #include <string_view>
@@ -16,6 +19,19 @@ namespace {
 constexpr std::string_view kSpreadsheetNamespace = "urn:schemas-microsoft-com:office:spreadsheet";
 constexpr std::string_view kOfficeNamespace = "urn:schemas-microsoft-com:office:office";
 constexpr std::string_view kExcelNamespace = "urn:schemas-microsoft-com:office:excel";
+constexpr int32_t kPrefetchRows = 4;
+
+// True for a text that RichTextToXML gives back unchanged: none of < > & " ' CR LF in it.
+bool IsPlainText(std::string_view Text) {
+  static constexpr auto kMarks = [] {
+    std::array<bool, 256> marks{};
+    for (const unsigned char ch : std::string_view("<>&\"'\r\n")) marks[ch] = true;
+    return marks;
+  }();
+  bool found = false;
+  for (const char ch : Text) found |= kMarks[static_cast<unsigned char>(ch)];
+  return !found;
+}
 
 // Sizes whose hundredths are equal count as equal (ties round to even).
 double Hundredths(double Value) { return std::nearbyint(Value * 100); }
@@ -99,11 +115,183 @@ class TMergeMap {
   size_t FEnd = 0;
 };
 
+// The attributes of one element of a cell: names are literals, values are views of texts that
+// outlive the element (the cell's own strings, style IDs, literals) or numbers kept inline, so
+// that collecting them copies nothing.
+class TCellAttributes {
+ public:
+  static constexpr int kCapacity = 8;
+
+  void Clear() { FCount = 0; }
+  int Count() const { return FCount; }
+  // Plain: the value has nothing to escape (numbers, style IDs, fixed texts).
+  void Add(std::string_view Name, std::string_view Value, bool Plain) {
+    TItem& item = FItems[FCount++];
+    item.Name = Name;
+    item.Value = Value;
+    item.Plain = Plain;
+  }
+  void AddNumber(std::string_view Name, int64_t Value) {
+    TItem& item = FItems[FCount++];
+    const auto result = std::to_chars(item.Digits, item.Digits + sizeof item.Digits, Value);
+    item.Name = Name;
+    item.Value = std::string_view(item.Digits, static_cast<size_t>(result.ptr - item.Digits));
+    item.Plain = true;
+  }
+
+ private:
+  friend class TCellPieces;
+  struct TItem {
+    std::string_view Name;
+    std::string_view Value;
+    bool Plain = true;
+    char Digits[24];
+  };
+  TItem FItems[kCapacity];
+  int FCount = 0;
+};
+
+// The pieces of a row's cells, in exactly the forms the XML writer's element calls give them: a
+// line break and indentation before each tag, attributes as ' ' name '="' value '"' with values
+// escaped where the call escapes them. Without a converter the pieces are collected and handed to
+// the writer a row at a time, which spares the writer's per-element bookkeeping on the hottest
+// path of a save; with a converter every piece goes to the writer on its own, so that the
+// converter sees the same pieces the element calls would give it.
+class TCellPieces {
+ public:
+  explicit TCellPieces(TKsspXMLWriter& Writer)
+      : FWriter(Writer), FPerPiece(static_cast<bool>(Writer.Converter())),
+        FQuote(Writer.QuoteChar() == '\'' ? '\'' : '"') {}
+
+  // Cells lie at the writer's current depth (inside the open row); Level counts from there.
+  void StartRow() {
+    const int depth = FWriter.Depth();
+    if (depth == FDepth) return;
+    FDepth = depth;
+    for (int level = 0; level < kLevels; ++level) {
+      FBreaks[level].clear();
+      if (!FWriter.LineBreaks()) continue;
+      FBreaks[level] = FWriter.LineBreakText();
+      for (int i = 0; i < depth + level; ++i) FBreaks[level] += FWriter.IndentUnit();
+    }
+  }
+
+  // Break, "<", Name, the attributes, then "/>" for an empty element or ">".
+  void Tag(int Level, std::string_view Name, const TCellAttributes& Attrs, bool Escape, bool Empty) {
+    const std::string_view lineBreak = FBreaks[Level];
+    size_t bound = lineBreak.size() + 1 + Name.size() + 2;
+    for (int i = 0; i < Attrs.FCount; ++i) {
+      const TCellAttributes::TItem& item = Attrs.FItems[i];
+      // An escaped character takes at most six bytes ("&quot;").
+      bound += 4 + item.Name.size() + (Escape && !item.Plain ? 6 : 1) * item.Value.size();
+    }
+    char* out = Reserve(bound);
+    out = Put(out, lineBreak);
+    *out++ = '<';
+    out = Put(out, Name);
+    for (int i = 0; i < Attrs.FCount; ++i) {
+      const TCellAttributes::TItem& item = Attrs.FItems[i];
+      *out++ = ' ';
+      out = Put(out, item.Name);
+      *out++ = '=';
+      *out++ = FQuote;
+      if (Escape && !item.Plain && item.Value.find_first_of(kSpecial) != std::string_view::npos) {
+        // Rare: formulas, links and authors with markup characters, escaped by the writer's own
+        // rules.
+        FEscaped.clear();
+        AppendEscapedXml(FEscaped, item.Value);
+        out = Put(out, FEscaped);
+      } else {
+        out = Put(out, item.Value);
+      }
+      *out++ = FQuote;
+    }
+    if (Empty) *out++ = '/';
+    *out++ = '>';
+    Done(out);
+  }
+  // A text that is XML already.
+  void Text(std::string_view Text) { Done(Put(Reserve(Text.size()), Text)); }
+  // "</", Name, ">", after a break when the element spans lines.
+  void EndTag(int Level, std::string_view Name, bool Break) {
+    const std::string_view lineBreak = Break ? std::string_view(FBreaks[Level]) : std::string_view();
+    char* out = Reserve(lineBreak.size() + Name.size() + 3);
+    out = Put(out, lineBreak);
+    *out++ = '<';
+    *out++ = '/';
+    out = Put(out, Name);
+    *out++ = '>';
+    Done(out);
+  }
+  // Hands the collected pieces to the writer; due before any element call of the writer.
+  void Flush() {
+    if (FLength == 0) return;
+    FWriter.WriteVerbatim(std::string_view(FBuffer.data(), FLength), true, false);
+    FLength = 0;
+  }
+
+ private:
+  static constexpr int kLevels = 3;  // cell, its data and comment, the comment's data
+  static constexpr size_t kBlockLimit = 64 * 1024;
+  static constexpr std::string_view kSpecial = "\"'<>&";
+
+  // Most texts here are a few bytes long: copying them with fixed-size moves costs less than a
+  // call of memcpy. Writes stay within Dest .. Dest + size.
+  static char* Put(char* Dest, std::string_view Text) {
+    const size_t n = Text.size();
+    const char* src = Text.data();
+    if (n >= 8 && n <= 16) {
+      uint64_t head;
+      uint64_t tail;
+      std::memcpy(&head, src, 8);
+      std::memcpy(&tail, src + n - 8, 8);
+      std::memcpy(Dest, &head, 8);
+      std::memcpy(Dest + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+      uint32_t head;
+      uint32_t tail;
+      std::memcpy(&head, src, 4);
+      std::memcpy(&tail, src + n - 4, 4);
+      std::memcpy(Dest, &head, 4);
+      std::memcpy(Dest + n - 4, &tail, 4);
+    } else if (n < 4) {
+      for (size_t i = 0; i < n; ++i) Dest[i] = src[i];
+    } else {
+      std::memcpy(Dest, src, n);
+    }
+    return Dest + n;
+  }
+  char* Reserve(size_t Bound) {
+    if (FBuffer.size() - FLength < Bound) FBuffer.resize(std::max(FLength + Bound, 2 * FBuffer.size() + 256));
+    return FBuffer.data() + FLength;
+  }
+  void Done(char* End) {
+    FLength = static_cast<size_t>(End - FBuffer.data());
+    if (FPerPiece) {
+      // Every piece, an empty text too, reaches the converter on its own.
+      FWriter.WriteVerbatim(std::string_view(FBuffer.data(), FLength), true, false);
+      FLength = 0;
+    } else if (FLength >= kBlockLimit) {
+      Flush();
+    }
+  }
+
+  TKsspXMLWriter& FWriter;
+  const bool FPerPiece;
+  const char FQuote;
+  int FDepth = -1;
+  std::string FBreaks[kLevels];
+  std::string FBuffer;  // FLength bytes collected; the rest is room
+  size_t FLength = 0;
+  std::string FEscaped;
+};
+
 // One document being written: the writer, the attribute lists of the cells and the texts that
 // are built again and again, kept so that a cell costs no allocation once they have grown.
 class TExcelXmlDocument {
  public:
-  TExcelXmlDocument(const TTABULON& Workbook, TKsspXMLWriter& Writer) : FWorkbook(Workbook), FWriter(Writer) {
+  TExcelXmlDocument(const TTABULON& Workbook, TKsspXMLWriter& Writer)
+      : FWorkbook(Workbook), FWriter(Writer), FPieces(Writer) {
     const int32_t styleCount = Workbook.Styles()->Count();
     FStyleRefs.reserve(static_cast<size_t>(styleCount));
     for (int32_t i = 0; i < styleCount; ++i) FStyleRefs.push_back(StyleRefText(i));
@@ -154,12 +342,13 @@ class TExcelXmlDocument {
   std::string FNumber;
   std::string FRichText;
   TMergeMap FMerges;
+  TCellPieces FPieces;
 
   // State of the row being written.
-  TKAttributes FCellAttributes;
-  TKAttributes FDataAttributes;
-  TKAttributes FCommentAttributes;
-  TKAttributes FCommentDataAttributes;
+  TCellAttributes FCellAttributes;
+  TCellAttributes FDataAttributes;
+  TCellAttributes FCommentAttributes;
+  TCellAttributes FCommentDataAttributes;
   bool FRowOpen = false;
   bool FNeedIndex = false;
   int32_t FWrittenCells = 0;
@@ -286,7 +475,12 @@ void TExcelXmlDocument::WriteRows(const TKSheet& Sheet) {
     FWrittenCells = 0;
     FNeedIndex = false;
     FMerges.StartRow(r);
+    // Cells lie column by column in memory; fetching a later row's cells ahead hides the misses
+    // of walking across the columns.
+    if (r + kPrefetchRows < Sheet.RowCount())
+      for (int32_t c = 0; c < Sheet.ColCount(); ++c) __builtin_prefetch(Sheet.Cell(c, r + kPrefetchRows));
     for (int32_t c = 0; c < Sheet.ColCount(); ++c) WriteCell(Sheet, c, r);
+    FPieces.Flush();
     if (FRowOpen) FWriter.EndElement();
   }
   attrs.Clear();
@@ -297,6 +491,7 @@ void TExcelXmlDocument::OpenRowForCell() {
     FWriter.StartElement("Row", true, true, true);
     FRowOpen = true;
   }
+  FPieces.StartRow();
   ++FWrittenCells;
   FNeedIndex = false;
 }
@@ -308,7 +503,7 @@ void TExcelXmlDocument::WriteCell(const TKSheet& Sheet, int32_t Col, int32_t Row
   const TKCell& cell = *Sheet.Cell(Col, Row);
   FCellAttributes.Clear();
   const bool indexed = FNeedIndex;
-  if (indexed) FCellAttributes.Add("ss:Index", Number(int64_t{Col} + 1));
+  if (indexed) FCellAttributes.AddNumber("ss:Index", int64_t{Col} + 1);
 
   const TKCellRect* corner;
   bool inside;
@@ -318,35 +513,35 @@ void TExcelXmlDocument::WriteCell(const TKSheet& Sheet, int32_t Col, int32_t Row
     return;
   }
   if (corner) {
-    if (corner->Right - corner->Left > 0) FCellAttributes.Add("ss:MergeAcross", Number(corner->Right - corner->Left));
-    if (corner->Bottom - corner->Top > 0) FCellAttributes.Add("ss:MergeDown", Number(corner->Bottom - corner->Top));
+    if (corner->Right - corner->Left > 0) FCellAttributes.AddNumber("ss:MergeAcross", corner->Right - corner->Left);
+    if (corner->Bottom - corner->Top > 0) FCellAttributes.AddNumber("ss:MergeDown", corner->Bottom - corner->Top);
   }
 
   bool hasFormula = false;
   if (const std::string& formula = cell.Formula(); !formula.empty()) {
-    FCellAttributes.Add("ss:Formula", formula);
+    FCellAttributes.Add("ss:Formula", formula, false);
     hasFormula = true;
   }
   if (const std::string& href = cell.HRef(); !href.empty()) {
-    FCellAttributes.Add("ss:HRef", href);
-    if (const std::string& tip = cell.HRefScreenTip(); !tip.empty()) FCellAttributes.Add("x:HRefScreenTip", tip);
+    FCellAttributes.Add("ss:HRef", href, false);
+    if (const std::string& tip = cell.HRefScreenTip(); !tip.empty()) FCellAttributes.Add("x:HRefScreenTip", tip, false);
   }
-  if (const std::string* style = StyleRef(cell.CellStyle())) FCellAttributes.Add("ss:StyleID", *style);
+  if (const std::string* style = StyleRef(cell.CellStyle())) FCellAttributes.Add("ss:StyleID", *style, true);
 
   const std::string& data = cell.Data();
   const bool hasData = !data.empty() || hasFormula;
   int content = 0;
   FDataAttributes.Clear();
   if (hasData || Col == Sheet.ColCount() - 1) {
-    FDataAttributes.Add("ss:Type", CellTypeToText(cell.CellType()));
+    FDataAttributes.Add("ss:Type", CellTypeToText(cell.CellType()), true);
     ++content;
   }
   FCommentAttributes.Clear();
   FCommentDataAttributes.Clear();
   if (cell.ShowComment()) {
     if (const std::string& author = cell.CommentAuthor(); !author.empty())
-      FCommentAttributes.Add("ss:Author", author);
-    if (cell.AlwaysShowComment()) FCommentAttributes.Add("ss:ShowAlways", "1");
+      FCommentAttributes.Add("ss:Author", author, false);
+    if (cell.AlwaysShowComment()) FCommentAttributes.Add("ss:ShowAlways", "1", true);
     ++content;
   }
 
@@ -356,28 +551,37 @@ void TExcelXmlDocument::WriteCell(const TKSheet& Sheet, int32_t Col, int32_t Row
       return;
     }
     OpenRowForCell();
-    FWriter.WriteEmptyElement("Cell", &FCellAttributes, true, true);
+    FPieces.Tag(0, "Cell", FCellAttributes, true, true);
     return;
   }
 
+  // The data elements carry text that is XML already; their attributes are fixed texts.
   OpenRowForCell();
-  FWriter.StartElement("Cell", &FCellAttributes, true, true, true);
+  FPieces.Tag(0, "Cell", FCellAttributes, true, false);
   bool hasMarkup = false;
   if (hasData) {
-    FRichText.clear();
-    AppendRichTextToXML(data, FRichText, hasMarkup);
-    if (hasMarkup) FDataAttributes.Add("xmlns", kExcelHtmlNamespace);
-    FWriter.WriteElement("ss:Data", FRichText, &FDataAttributes, true, false, false);
+    // A value without markup characters or line breaks is its own XML text.
+    const bool plain = IsPlainText(data);
+    if (!plain) {
+      FRichText.clear();
+      AppendRichTextToXML(data, FRichText, hasMarkup);
+      if (hasMarkup) FDataAttributes.Add("xmlns", kExcelHtmlNamespace, true);
+    }
+    FPieces.Tag(1, "ss:Data", FDataAttributes, false, false);
+    FPieces.Text(plain ? std::string_view(data) : std::string_view(FRichText));
+    FPieces.EndTag(1, "ss:Data", false);
   }
   if (cell.ShowComment()) {
-    FWriter.StartElement("Comment", &FCommentAttributes, true, true, true);
+    FPieces.Tag(1, "Comment", FCommentAttributes, true, false);
     FRichText.clear();
     AppendRichTextToXML(cell.Comment(), FRichText, hasMarkup);
-    if (hasMarkup) FCommentDataAttributes.Add("xmlns", kExcelHtmlNamespace);
-    FWriter.WriteElement("ss:Data", FRichText, &FCommentDataAttributes, true, false, false);
-    FWriter.EndElement();
+    if (hasMarkup) FCommentDataAttributes.Add("xmlns", kExcelHtmlNamespace, true);
+    FPieces.Tag(2, "ss:Data", FCommentDataAttributes, false, false);
+    FPieces.Text(FRichText);
+    FPieces.EndTag(2, "ss:Data", false);
+    FPieces.EndTag(1, "Comment", true);
   }
-  FWriter.EndElement();
+  FPieces.EndTag(0, "Cell", true);
 }
 
 void TExcelXmlDocument::WriteWorksheetOptions(const TKSheet& Sheet) {
@@ -453,9 +657,10 @@ void TExcelXmlDocument::WritePageBreaks(const TKSheet& Sheet) {
     for (int32_t i = 1; i < Count; ++i) {
       if (!HasBreak(i)) continue;
       if (!outerOpen) {
-        FCellAttributes.Clear();
-        FCellAttributes.Add("xmlns", kExcelNamespace);
-        FWriter.StartElement("PageBreaks", &FCellAttributes, true, true, true);
+        FWriter.Attributes().Clear();
+        FWriter.Attributes().Add("xmlns", kExcelNamespace);
+        FWriter.StartElement("PageBreaks", true, true, true);
+        FWriter.Attributes().Clear();
         outerOpen = true;
       }
       if (!groupOpen) {

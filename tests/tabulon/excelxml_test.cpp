@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +155,107 @@ TEST(ExcelXmlEncoding, DeclarationBomAndConverter) {
     }
     EXPECT_EQ(written.Text.substr(written.Text.size() - 13), c.Convert ? "</WORKBOOK>\r\n" : "</Workbook>\r\n");
   }
+}
+
+// A converter sees the document piece by piece as the writer's element calls cut it: a tag with
+// the line break before it, a text, an end tag. A converter that changes nothing changes no byte.
+TEST(ExcelXmlEncoding, ConverterSeesEachPiece) {
+  auto workbook = NewWorkbook(1, 3, 2);
+  TKSheet& sheet = *workbook->Sheets()->Sheet(0);
+  sheet.Cell(0, 0)->SetData("x & y");
+  sheet.Cell(1, 1)->SetShowComment(true);
+  sheet.Cell(1, 1)->SetComment("<B>c</B>");
+  sheet.Cell(1, 1)->SetFormula("=\"q\"");
+  sheet.MergeCells()->AddAreaXY(1, 0, 2, 0);
+  std::vector<std::string> pieces;
+  const TKTextConverter record = [&pieces](const std::string& Text) {
+    pieces.push_back(Text);
+    return Text;
+  };
+  const exceltest::TWritten converted = Write(*workbook, {}, {}, record);
+  EXPECT_EQ(converted.Text, Document(*workbook));
+  const auto row = std::find(pieces.begin(), pieces.end(), "\r\n   <Row ss:Index=\"1\">");
+  ASSERT_NE(row, pieces.end());
+  const std::vector<std::string> expected = {
+      "\r\n   <Row ss:Index=\"1\">",
+      "\r\n    <Cell>",
+      "\r\n     <ss:Data ss:Type=\"String\">",
+      "x &amp; y",
+      "</ss:Data>",
+      "\r\n    </Cell>",
+      "\r\n    <Cell ss:MergeAcross=\"1\"/>",
+      "\r\n   </Row>",
+      "\r\n   <Row ss:Index=\"2\">",
+      "\r\n    <Cell ss:Index=\"2\" ss:Formula=\"=&quot;q&quot;\">",
+      "\r\n     <ss:Data ss:Type=\"String\">",
+      "",
+      "</ss:Data>",
+      "\r\n     <Comment>",
+      "\r\n      <ss:Data xmlns=\"http://www.w3.org/TR/REC-html40\">",
+      "<B>c</B>",
+      "</ss:Data>",
+      "\r\n     </Comment>",
+      "\r\n    </Cell>",
+      "\r\n    <Cell>",
+      "\r\n    </Cell>",
+      "\r\n   </Row>",
+  };
+  ASSERT_GE(pieces.end() - row, static_cast<std::ptrdiff_t>(expected.size()));
+  EXPECT_EQ(std::vector<std::string>(row, row + static_cast<std::ptrdiff_t>(expected.size())), expected);
+}
+
+// Values of every short length, and rows far longer than any internal block, arrive intact.
+TEST(ExcelXmlWorksheet, ValuesOfEveryLengthAndVeryLongRows) {
+  const int columns = 3000;
+  auto workbook = NewWorkbook(1, columns, 2);
+  TKSheet& sheet = *workbook->Sheets()->Sheet(0);
+  const std::string alphabet = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (int c = 0; c < columns; ++c) {
+    sheet.Cell(c, 0)->SetData(alphabet.substr(0, static_cast<size_t>(c % 41)));
+    sheet.Cell(c, 1)->SetData(std::string(static_cast<size_t>(c % 7), 'x') + "&" + std::to_string(c));
+    sheet.Cell(c, 1)->SetFormula(c % 5 == 0 ? "=\"" + std::string(static_cast<size_t>(c % 33), 'q') + "\"" : "");
+  }
+  const std::string document = Document(*workbook);
+  std::string errors;
+  exceltest::TXmlDoc doc = exceltest::ParseXml(document, errors);
+  ASSERT_TRUE(doc) << errors;
+  xmlNode* table = nullptr;
+  for (xmlNode* n = xmlDocGetRootElement(doc.get())->children; n; n = n->next)
+    if (n->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(n->name)) == "Worksheet")
+      for (xmlNode* t = n->children; t; t = t->next)
+        if (t->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(t->name)) == "Table") table = t;
+  ASSERT_NE(table, nullptr);
+  int r = 0;
+  for (xmlNode* row = table->children; row; row = row->next) {
+    if (row->type != XML_ELEMENT_NODE) continue;
+    int c = 0;
+    for (xmlNode* cell = row->children; cell; cell = cell->next) {
+      if (cell->type != XML_ELEMENT_NODE) continue;
+      xmlChar* index = xmlGetNsProp(cell, BAD_CAST "Index", BAD_CAST "urn:schemas-microsoft-com:office:spreadsheet");
+      if (index) c = std::stoi(reinterpret_cast<const char*>(index)) - 1;
+      xmlFree(index);
+      std::string text;
+      for (xmlNode* data = cell->children; data; data = data->next) {
+        if (data->type != XML_ELEMENT_NODE) continue;
+        xmlChar* content = xmlNodeGetContent(data);
+        text = reinterpret_cast<const char*>(content);
+        xmlFree(content);
+      }
+      ASSERT_LT(c, columns);
+      EXPECT_EQ(text, sheet.Cell(c, r)->Data()) << "cell " << c << ", " << r;
+      if (const std::string& formula = sheet.Cell(c, r)->Formula(); !formula.empty()) {
+        xmlChar* value =
+            xmlGetNsProp(cell, BAD_CAST "Formula", BAD_CAST "urn:schemas-microsoft-com:office:spreadsheet");
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(reinterpret_cast<const char*>(value), formula);
+        xmlFree(value);
+      }
+      ++c;
+    }
+    EXPECT_EQ(c, columns);
+    ++r;
+  }
+  EXPECT_EQ(r, 2);
 }
 
 // ------------------------------------------------------------------------------- worksheet
