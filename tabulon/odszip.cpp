@@ -1,5 +1,6 @@
 #include "tabulon/odszip.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -20,7 +21,6 @@ TOdsDeflateStream::TOdsDeflateStream(int Level, bool UseWorker)
   const int rc = deflateInit2(&FZ->Z, std::clamp(Level, 0, 9), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
   if (rc == Z_MEM_ERROR) throw std::bad_alloc();
   if (rc != Z_OK) throw EStreamError("Cannot start deflate: zlib error " + std::to_string(rc));
-  FCrc = static_cast<uint32_t>(crc32_z(0, Z_NULL, 0));
 }
 
 TOdsDeflateStream::~TOdsDeflateStream() {
@@ -49,6 +49,9 @@ void TOdsDeflateStream::Write(const void* Buffer, int64_t Count) {
     if (!FCurrent.Data) StartChunk();
     const size_t take = std::min(left, kChunkSize - FCurrent.Length);
     std::memcpy(FCurrent.Data.get() + FCurrent.Length, bytes, take);
+    // The checksum is taken here rather than by the compressor: deflate is the slower half of a
+    // save, and these bytes are in the cache now.
+    FCrc = libdeflate_crc32(FCrc, bytes, take);
     FCurrent.Length += take;
     FTotalIn += take;
     bytes += take;
@@ -159,7 +162,6 @@ void TOdsDeflateStream::RethrowWorkerError() {
 
 void TOdsDeflateStream::Compress(const char* Data, size_t Length, bool Last) {
   z_stream& z = FZ->Z;
-  FCrc = static_cast<uint32_t>(crc32_z(FCrc, reinterpret_cast<const Bytef*>(Data), Length));
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data));
   z.avail_in = static_cast<uInt>(Length);
   const int flush = Last ? Z_FINISH : Z_NO_FLUSH;
