@@ -1,0 +1,271 @@
+#include "robustfixture.h"
+
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "export/flyreport.h"
+#include "tabulon/streams.h"
+#include "tabulon/tabulon.h"
+#include "tools/flightgen.h"
+
+namespace robust {
+
+TTempDir::TTempDir(const std::string& Tag) {
+  static std::atomic<int> counter{0};
+  FPath = fs::temp_directory_path() /
+          ("ventorel-" + Tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  fs::remove_all(FPath);
+  fs::create_directories(FPath);
+}
+
+TTempDir::~TTempDir() {
+  std::error_code ignored;
+  for (auto it = fs::recursive_directory_iterator(FPath, ignored); it != fs::recursive_directory_iterator();
+       it.increment(ignored))
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(FPath, ignored);
+}
+
+TSmallFileSystem::TSmallFileSystem(const fs::path& Folder, size_t Bytes) : FFolder(Folder) {
+  fs::create_directories(Folder);
+  const std::string options = "size=" + std::to_string(Bytes);
+  if (::mount("tmpfs", Folder.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+    FMounted = true;
+  } else {
+    FWhy = std::string("cannot mount a size-limited tmpfs (") + std::strerror(errno) + ")";
+  }
+}
+
+TSmallFileSystem::~TSmallFileSystem() {
+  if (FMounted) ::umount2(FFolder.c_str(), MNT_DETACH);
+}
+
+bool TSmallFileSystem::MakeReadOnly() {
+  if (!FMounted) return false;
+  if (::mount(nullptr, FFolder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0) return true;
+  FWhy = std::string("cannot remount the tmpfs read-only (") + std::strerror(errno) + ")";
+  return false;
+}
+
+bool TSmallFileSystem::Fill(const std::string& Name) {
+  const int handle = ::open((FFolder / Name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (handle < 0) return false;
+  bool full = false;
+  for (size_t chunk : {size_t{4096}, size_t{1}}) {
+    const std::string bytes(chunk, 'F');
+    for (int i = 0; i < (1 << 20); ++i) {
+      if (::write(handle, bytes.data(), bytes.size()) < 0) {
+        full = errno == ENOSPC;
+        break;
+      }
+    }
+  }
+  ::close(handle);
+  return full;
+}
+
+bool CanCreateFileIn(const fs::path& Folder) {
+  const fs::path probe = Folder / ".write-probe";
+  const int handle = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (handle < 0) return false;
+  ::close(handle);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+bool CanOpenForReading(const fs::path& File) {
+  const int handle = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
+  if (handle < 0) return false;
+  ::close(handle);
+  return true;
+}
+
+std::string ReadFile(const fs::path& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& Path, const std::string& Bytes) {
+  std::ofstream out(Path, std::ios::binary);
+  out << Bytes;
+}
+
+TFolderSnapshot Snapshot(const fs::path& Folder) {
+  TFolderSnapshot snapshot;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Folder, error)) {
+    const std::string name = entry.path().filename().string();
+    snapshot[name] = entry.is_directory() ? "<dir>" : ReadFile(entry.path());
+  }
+  return snapshot;
+}
+
+std::string LogBytes(int Version, const TFlyLogHeader& Header, const std::vector<std::string>& Records) {
+  std::string log;
+  if (Version == 2) {
+    std::string block(kFlyBlockSize, '\0');
+    block[0] = 2;
+    FlyLogHeaderToBytes(Header, reinterpret_cast<unsigned char*>(block.data() + kFlyBlockHeaderSize));
+    log += block;
+  }
+  for (size_t first = 0; first < Records.size(); first += kFlyMaxRecordsPerBlock) {
+    const size_t count = std::min<size_t>(kFlyMaxRecordsPerBlock, Records.size() - first);
+    std::string block(kFlyBlockSize, '\0');
+    block[0] = static_cast<char>(Version);
+    block[1] = static_cast<char>(count);
+    for (size_t i = 0; i < count; ++i) block.replace(kFlyBlockHeaderSize + i * kFlyRecordSize, kFlyRecordSize, Records[first + i]);
+    log += block;
+  }
+  return log;
+}
+
+std::vector<std::string> SampleRecords(int Count) {
+  TFlightGenOptions options;
+  options.Records = Count;
+  std::vector<std::string> records;
+  for (const TFlyOSDRecord& record : GenerateFlightRecords(options)) {
+    std::string bytes(kFlyRecordSize, '\0');
+    FlyOSDRecordToBytes(record, reinterpret_cast<unsigned char*>(bytes.data()));
+    records.push_back(bytes);
+  }
+  return records;
+}
+
+std::string SampleLog(int Records) {
+  TFlightGenOptions options;
+  options.Records = Records;
+  return GenerateFlightLog(options);
+}
+
+void BuildReportFromBytes(const std::string& Log, TTABULON& Workbook, const std::string& FileName) {
+  TMemoryStream stream;
+  stream.LoadFromString(Log);
+  TFlyOSDArray records;
+  int32_t count = 0;
+  TFlyLogHeader header{};
+  int32_t version = 0;
+  DecodeFlyLog(stream, records, count, header, version, nullptr);
+  BuildFlyReport(records, count, header, version, Workbook, FileName);
+}
+
+int RunProgram(const std::string& Program, const std::vector<std::string>& Arguments, std::string* Output) {
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    ::dup2(pipeEnds[1], 1);
+    ::dup2(pipeEnds[1], 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(Program.c_str()));
+    for (const std::string& argument : Arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(Program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeEnds[1]);
+  std::string text;
+  std::array<char, 4096> buffer;
+  ssize_t got;
+  while ((got = ::read(pipeEnds[0], buffer.data(), buffer.size())) != 0) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    text.append(buffer.data(), static_cast<size_t>(got));
+  }
+  ::close(pipeEnds[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (Output) *Output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool HaveProgram(const std::string& Name) { return RunProgram("sh", {"-c", "command -v " + Name}) == 0; }
+
+bool WellFormedXml(const std::string& Document, std::string* Why) {
+  xmlParserCtxtPtr context = xmlNewParserCtxt();
+  if (!context) return false;
+  xmlDocPtr doc = xmlCtxtReadMemory(context, Document.data(), static_cast<int>(Document.size()), "document.xml",
+                                    nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  const bool ok = doc && context->wellFormed && context->nsWellFormed;
+  if (!ok && Why) {
+    const xmlError& error = context->lastError;
+    *Why = "line " + std::to_string(error.line) + ": " + (error.message ? error.message : "(no message)");
+  }
+  if (doc) xmlFreeDoc(doc);
+  xmlFreeParserCtxt(context);
+  return ok;
+}
+
+std::string ZipEntry(const fs::path& Archive, const std::string& Entry) {
+  int error = 0;
+  zip_t* zip = zip_open(Archive.c_str(), ZIP_RDONLY, &error);
+  if (!zip) return {};
+  std::string out;
+  zip_stat_t info;
+  if (zip_stat(zip, Entry.c_str(), 0, &info) == 0) {
+    if (zip_file_t* file = zip_fopen(zip, Entry.c_str(), 0)) {
+      out.resize(info.size);
+      const zip_int64_t got = zip_fread(file, out.data(), info.size);
+      out.resize(got < 0 ? 0 : static_cast<size_t>(got));
+      zip_fclose(file);
+    }
+  }
+  zip_close(zip);
+  return out;
+}
+
+std::vector<std::vector<std::string>> ParseCsv(const std::string& Text) {
+  std::vector<std::vector<std::string>> rows(1);
+  std::string cell;
+  bool quoted = false;
+  bool cellStarted = false;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const char c = Text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < Text.size() && Text[i + 1] == '"') {
+        cell += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        cell += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+      cellStarted = true;
+    } else if (c == ',') {
+      rows.back().push_back(cell);
+      cell.clear();
+      cellStarted = false;
+    } else if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+      rows.back().push_back(cell);
+      cell.clear();
+      cellStarted = false;
+      rows.emplace_back();
+    } else {
+      cell += c;
+      cellStarted = true;
+    }
+  }
+  if (cellStarted || !rows.back().empty()) rows.back().push_back(cell);
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+}  // namespace robust

@@ -1,0 +1,94 @@
+// Fixtures of the robustness tests: folders and size-limited file systems that clean up after
+// themselves, file snapshots, log bytes built in code, running programs, XML checks.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "flightlog/flylog.h"
+
+class TTABULON;
+
+namespace robust {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed (with anything mounted on or in it
+// unmounted first) by the destructor.
+class TTempDir {
+ public:
+  explicit TTempDir(const std::string& Tag = "robust");
+  ~TTempDir();
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
+  fs::path operator/(const std::string& Name) const { return FPath / Name; }
+  const fs::path& Path() const { return FPath; }
+
+ private:
+  fs::path FPath;
+};
+
+// A tmpfs of a fixed size mounted on a folder (needs the right to mount, which a root in a
+// container usually has). Mounted() is false, with the reason in Why(), where that is not possible.
+class TSmallFileSystem {
+ public:
+  TSmallFileSystem(const fs::path& Folder, size_t Bytes);
+  ~TSmallFileSystem();
+  TSmallFileSystem(const TSmallFileSystem&) = delete;
+  TSmallFileSystem& operator=(const TSmallFileSystem&) = delete;
+  bool Mounted() const { return FMounted; }
+  const std::string& Why() const { return FWhy; }
+  // Remounts read-only; false (with Why) when that fails.
+  bool MakeReadOnly();
+  // Fills the free space with a file named Name until a write fails for want of space; returns
+  // false when the file system never reported it full.
+  bool Fill(const std::string& Name);
+
+ private:
+  fs::path FFolder;
+  bool FMounted = false;
+  std::string FWhy;
+};
+
+// True when a file can be created in Folder (removes it again). Root ignores permission bits, so
+// a folder without write permission is only read-only for a test when this says false.
+bool CanCreateFileIn(const fs::path& Folder);
+// True when File can be opened for reading.
+bool CanOpenForReading(const fs::path& File);
+
+std::string ReadFile(const fs::path& Path);
+void WriteFile(const fs::path& Path, const std::string& Bytes);
+
+// The names and contents of every entry of a folder (folders as "<dir>"), to show that a failed
+// save changed nothing and left no temporary file behind.
+using TFolderSnapshot = std::map<std::string, std::string>;
+TFolderSnapshot Snapshot(const fs::path& Folder);
+
+// Log bytes: a version 2 log with Header and Records (17 records a block), or a version 1 log.
+std::string LogBytes(int Version, const TFlyLogHeader& Header, const std::vector<std::string>& Records);
+// A 30-byte record of the sample flight generator (record Index of a flight of Count records).
+std::vector<std::string> SampleRecords(int Count);
+// A version 2 log of the sample generator.
+std::string SampleLog(int Records);
+
+// Decodes Log and builds its report in Workbook as the application does.
+void BuildReportFromBytes(const std::string& Log, TTABULON& Workbook, const std::string& FileName);
+
+// Runs Program with Arguments (no shell); returns its exit code (-1 when it did not exit
+// normally) and collects standard output and error into Output.
+int RunProgram(const std::string& Program, const std::vector<std::string>& Arguments, std::string* Output = nullptr);
+bool HaveProgram(const std::string& Name);
+
+// Well-formedness (and declared namespace prefixes) with libxml2; the reason in Why.
+bool WellFormedXml(const std::string& Document, std::string* Why = nullptr);
+// One entry of a ZIP archive; empty when missing.
+std::string ZipEntry(const fs::path& Archive, const std::string& Entry);
+
+// Cells of a CSV text (comma separated, double quotes doubled inside quoted cells).
+std::vector<std::vector<std::string>> ParseCsv(const std::string& Text);
+
+}  // namespace robust
