@@ -145,7 +145,7 @@ void BM_SaveOds(benchmark::State& State) {
   }
   std::remove(file.c_str());
 }
-BENCHMARK(BM_SaveOds)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_SaveOds)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(2);
 
 // The same table through libxlsxwriter: numbers, texts, formats, merges and formulas.
 void BM_SaveXlsxLibxlsxwriter(benchmark::State& State) {
@@ -179,7 +179,11 @@ void BM_SaveXlsxLibxlsxwriter(benchmark::State& State) {
   }
   std::remove(file.c_str());
 }
-BENCHMARK(BM_SaveXlsxLibxlsxwriter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_SaveXlsxLibxlsxwriter)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(2);
 
 // Counts the bytes written and drops them: what producing content.xml costs by itself.
 class TCountingStream : public TStream {
@@ -237,16 +241,20 @@ class TRatioReporter : public benchmark::ConsoleReporter {
       if (!aggregate && FSeenAggregate.count(name)) continue;
       if (aggregate) FSeenAggregate[name] = true;
       FTimes[name] = run.GetAdjustedRealTime();
+      FCpuTimes[name] = run.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(Reports);
   }
-  double Time(const std::string& Name) const {
-    const auto it = FTimes.find(Name);
-    return it == FTimes.end() ? 0 : it->second;
-  }
+  double Time(const std::string& Name) const { return Find(FTimes, Name); }
+  double CpuTime(const std::string& Name) const { return Find(FCpuTimes, Name); }
 
  private:
+  static double Find(const std::map<std::string, double>& Times, const std::string& Name) {
+    const auto it = Times.find(Name);
+    return it == Times.end() ? 0 : it->second;
+  }
   std::map<std::string, double> FTimes;
+  std::map<std::string, double> FCpuTimes;
   std::map<std::string, bool> FSeenAggregate;
 };
 
@@ -259,8 +267,13 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double ods = reporter.Time("BM_SaveOds");
   const double xlsx = reporter.Time("BM_SaveXlsxLibxlsxwriter");
-  if (ods > 0 && xlsx > 0)
-    std::printf("ods save is %.2f x faster than libxlsxwriter (%.0f ms vs %.0f ms)\n", xlsx / ods, ods, xlsx);
+  if (ods > 0 && xlsx > 0) {
+    // CPU time counts both of the save's threads; on a busy machine it is the steadier figure.
+    const double odsCpu = reporter.CpuTime("BM_SaveOds");
+    const double xlsxCpu = reporter.CpuTime("BM_SaveXlsxLibxlsxwriter");
+    std::printf("ods save is %.2f x faster than libxlsxwriter (%.0f ms vs %.0f ms); CPU time %.2f x (%.0f ms vs %.0f ms)\n",
+                xlsx / ods, ods, xlsx, odsCpu > 0 ? xlsxCpu / odsCpu : 0.0, odsCpu, xlsxCpu);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "tabulon/odscontent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
