@@ -224,8 +224,7 @@ void BM_ContentDeflate(benchmark::State& State) {
   State.counters["deflated_MB"] = static_cast<double>(compressed) / 1e6;
 }
 BENCHMARK(BM_ContentDeflate)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 6}, {1}})
-    ->Args({kOdsDeflateLevel, 0})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 6}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
