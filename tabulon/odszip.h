@@ -21,12 +21,12 @@
 #include "tabulon/streams.h"
 
 // zlib's level for the package entries, chosen from measurements of a report sheet of
-// 15 x 100,020 cells (about 250 MB of content.xml) on the target machines:
-//   level 1: ~0.49 s of deflate, 12.6 MB    level 3: ~0.46 s, 12.3 MB
-//   level 4: ~0.92 s, 10.4 MB               level 6: ~1.18 s, 9.3 MB
-// Levels 1 to 3 share zlib's fast match finder and cost the same; 3 gives the smallest file of
-// them. Level 4 and above buy 15-25 % of file size for twice the time or more, which would make
-// deflate, not producing the XML, the slow half of a save.
+// 15 x 100,020 cells (240 MB of content.xml) on the target machines:
+//   levels 1, 2, 3: ~610 MB/s each, 8.94 / 8.83 / 8.59 MB
+//   level 4: ~1.5 times the time of level 3 for 7.30 MB; level 6: ~2.1 times for 5.69 MB
+// Levels 1 to 3 share zlib's fast match finder and cost the same, and 3 gives the smallest file
+// of them. Deflate runs beside the production of the XML and takes about as long, so any higher
+// level would make it the slow half of a save: 15-35 % less file for 50-110 % more time.
 constexpr int kOdsDeflateLevel = 3;
 
 // A write-only stream that keeps the raw deflate form (no zlib or gzip header) of the bytes
