@@ -40,7 +40,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 max_len() {
   case "$1" in
-    flylog) echo 6000 ;;  # a file name and about ten blocks of 512 bytes
+    flylog) echo 2600 ;;  # a file name and five blocks of 512 bytes: several blocks, statistics rows
     *) echo 4096 ;;
   esac
 }
