@@ -307,12 +307,12 @@ class TExcelXmlDocument {
     return text;
   }
 
-  // The ID that a style index refers to, or null for -1 and indices beyond the style list.
+  // The ID that a style index refers to, or null for no style: -1, any other negative index
+  // (an ID below "s20" would name no style and readers reject such a file) and indices beyond
+  // the style list.
   const std::string* StyleRef(int32_t Index) {
-    if (Index == -1 || Index >= static_cast<int32_t>(FStyleRefs.size())) return nullptr;
-    if (Index >= 0) return &FStyleRefs[static_cast<size_t>(Index)];
-    FOddStyleRef = StyleRefText(Index);
-    return &FOddStyleRef;
+    if (Index < 0 || Index >= static_cast<int32_t>(FStyleRefs.size())) return nullptr;
+    return &FStyleRefs[static_cast<size_t>(Index)];
   }
   std::string_view Number(int64_t Value) {
     FNumber.clear();
@@ -338,7 +338,6 @@ class TExcelXmlDocument {
   const TTABULON& FWorkbook;
   TKsspXMLWriter& FWriter;
   std::vector<std::string> FStyleRefs;  // "s20", "s21", ... by style index
-  std::string FOddStyleRef;
   std::string FNumber;
   std::string FRichText;
   TMergeMap FMerges;

@@ -404,6 +404,8 @@ TEST(ExcelXmlWorksheet, CellStyleReferences) {
   const TCase cases[] = {
       {-1, "    <Cell>"}, {0, "    <Cell ss:StyleID=\"s20\">"}, {1, "    <Cell ss:StyleID=\"s21\">"},
       {2, "    <Cell>"},  {1000, "    <Cell>"},
+      // A negative index other than -1 must not name a style that does not exist ("s15").
+      {-5, "    <Cell>"},  {-20, "    <Cell>"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Index);
