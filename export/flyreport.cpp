@@ -105,21 +105,29 @@ void WriteColumnTitles(TKSheet& Sheet) {
   }
 }
 
-// The numeric values of a record as the report shows them, columns 1 to 12.
-std::array<double, kValueColumns> ShownValues(const TFlyOSDRecord& R) {
-  return {0,
-          static_cast<double>(R.State),
-          ShownLatitude(R),
-          ShownLongitude(R),
-          ShownAltitude(R),
-          ShownSpeed(R),
-          ShownAzimuth(R),
-          static_cast<double>(ShownTemperature(R)),
-          static_cast<double>(R.RotateSpeed),
-          ShownBatVol(R),
-          ShownBatVideo(R),
-          ShownBatCur(R),
-          static_cast<double>(R.FlyMode)};
+// A value column of a record row: the stored integer and its divisor (1 for whole numbers).
+struct TRecordField {
+  int64_t Raw;
+  int64_t Divisor;
+
+  double Value() const { return Divisor == 1 ? static_cast<double>(Raw) : ShownQuotient(Raw, Divisor); }
+};
+
+// The value columns of a record as the report shows them, columns 1 to 12 (0 is the time).
+std::array<TRecordField, kValueColumns> RecordFields(const TFlyOSDRecord& R) {
+  return {{{0, 1},
+           {R.State, 1},
+           {R.Latitude, kDegreesDivisor},
+           {R.Longitude, kDegreesDivisor},
+           {R.MSL_Altitude, kTenthsDivisor},
+           {R.Speed, kTenthsDivisor},
+           {R.Azimuth, kTenthsDivisor},
+           {ShownTemperature(R), 1},
+           {R.RotateSpeed, 1},
+           {R.SYSBatVol, kTenthsDivisor},
+           {R.SYSBatVideo, kTenthsDivisor},
+           {R.SYSBatCur, kTenthsDivisor},
+           {R.FlyMode, 1}}};
 }
 
 // Running MIN/MAX/sum per column, so that the statistics rows can also carry their values:
@@ -138,19 +146,20 @@ struct TColumnStats {
 
 void WriteRecordRow(TKSheet& Sheet, int32_t Row, const TFlyOSDRecord& Record,
                     std::array<TColumnStats, kValueColumns>& Stats) {
-  SetText(Sheet, 0, Row, RecordTimeText(Record));
-  const std::array<double, kValueColumns> values = ShownValues(Record);
-  std::string text;
+  TKCell& time = *Sheet.Cell(0, Row);
+  time.SetData(RecordTimeText(Record));
+  time.SetCellStyle(kStyleCell);
+  const std::array<TRecordField, kValueColumns> fields = RecordFields(Record);
   for (int32_t col = 1; col < kValueColumns; ++col) {
-    const double value = values[static_cast<size_t>(col)];
-    text.clear();
-    AppendGeneral(text, value);
+    const TRecordField& field = fields[static_cast<size_t>(col)];
+    std::string text;
+    AppendShownQuotient(text, field.Raw, field.Divisor);
     TKCell& cell = *Sheet.Cell(col, Row);
-    cell.SetData(text);
+    cell.SetData(std::move(text));
     cell.SetCellType(KCNumber);
-    Stats[static_cast<size_t>(col)].Add(value);
+    cell.SetCellStyle(kStyleCell);
+    Stats[static_cast<size_t>(col)].Add(field.Value());
   }
-  for (int32_t col = 0; col < kValueColumns; ++col) Sheet.Cell(col, Row)->SetCellStyle(kStyleCell);
 }
 
 void WriteStatisticsRows(TKSheet& Sheet, int32_t RecordCount, const std::array<TColumnStats, kValueColumns>& Stats) {

@@ -8,14 +8,43 @@ double ShownQuotient(int64_t Raw, int64_t Divisor) {
   return static_cast<double>(static_cast<long double>(Raw) / static_cast<long double>(Divisor));
 }
 
-double ShownLatitude(const TFlyOSDRecord& Record) { return ShownQuotient(Record.Latitude, 1000000); }
-double ShownLongitude(const TFlyOSDRecord& Record) { return ShownQuotient(Record.Longitude, 1000000); }
-double ShownAltitude(const TFlyOSDRecord& Record) { return ShownQuotient(Record.MSL_Altitude, 10); }
-double ShownSpeed(const TFlyOSDRecord& Record) { return ShownQuotient(Record.Speed, 10); }
-double ShownAzimuth(const TFlyOSDRecord& Record) { return ShownQuotient(Record.Azimuth, 10); }
-double ShownBatVol(const TFlyOSDRecord& Record) { return ShownQuotient(Record.SYSBatVol, 10); }
-double ShownBatVideo(const TFlyOSDRecord& Record) { return ShownQuotient(Record.SYSBatVideo, 10); }
-double ShownBatCur(const TFlyOSDRecord& Record) { return ShownQuotient(Record.SYSBatCur, 10); }
+void AppendShownQuotient(std::string& Out, int64_t Raw, int64_t Divisor) {
+  int decimals = 0;
+  for (int64_t d = Divisor; d > 1 && d % 10 == 0; d /= 10) ++decimals;
+  const uint64_t magnitude = Raw < 0 ? 0 - static_cast<uint64_t>(Raw) : static_cast<uint64_t>(Raw);
+  constexpr uint64_t kFifteenDigits = 1000000000000000;
+  // The general format turns scientific below 1E-4 and from 15 digits on; those go the long way,
+  // as does a divisor that is no power of ten.
+  const bool plain = Divisor >= 1 && decimals <= 15 && magnitude < kFifteenDigits &&
+                     (magnitude == 0 || magnitude * 10000 >= static_cast<uint64_t>(Divisor));
+  int64_t power = 1;
+  for (int i = 0; i < decimals; ++i) power *= 10;
+  if (!plain || power != Divisor) {
+    AppendGeneral(Out, ShownQuotient(Raw, Divisor));
+    return;
+  }
+  if (Raw < 0) Out += '-';
+  const auto unit = static_cast<uint64_t>(Divisor);
+  AppendInt(Out, static_cast<int64_t>(magnitude / unit));
+  uint64_t fraction = magnitude % unit;
+  if (fraction == 0) return;
+  int digits = decimals;
+  while (fraction % 10 == 0) {
+    fraction /= 10;
+    --digits;
+  }
+  Out += '.';
+  AppendZeroPadded(Out, static_cast<int64_t>(fraction), digits);
+}
+
+double ShownLatitude(const TFlyOSDRecord& Record) { return ShownQuotient(Record.Latitude, kDegreesDivisor); }
+double ShownLongitude(const TFlyOSDRecord& Record) { return ShownQuotient(Record.Longitude, kDegreesDivisor); }
+double ShownAltitude(const TFlyOSDRecord& Record) { return ShownQuotient(Record.MSL_Altitude, kTenthsDivisor); }
+double ShownSpeed(const TFlyOSDRecord& Record) { return ShownQuotient(Record.Speed, kTenthsDivisor); }
+double ShownAzimuth(const TFlyOSDRecord& Record) { return ShownQuotient(Record.Azimuth, kTenthsDivisor); }
+double ShownBatVol(const TFlyOSDRecord& Record) { return ShownQuotient(Record.SYSBatVol, kTenthsDivisor); }
+double ShownBatVideo(const TFlyOSDRecord& Record) { return ShownQuotient(Record.SYSBatVideo, kTenthsDivisor); }
+double ShownBatCur(const TFlyOSDRecord& Record) { return ShownQuotient(Record.SYSBatCur, kTenthsDivisor); }
 
 int ShownTemperature(uint8_t Raw) { return Raw <= 200 ? Raw : Raw - 255; }
 int ShownTemperature(const TFlyOSDRecord& Record) { return ShownTemperature(Record.Temperature); }

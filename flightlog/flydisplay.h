@@ -22,8 +22,16 @@ double ShownBatCur(const TFlyOSDRecord& Record);
 int ShownTemperature(const TFlyOSDRecord& Record);
 int ShownTemperature(uint8_t Raw);
 
+// Divisors of the stored fields: micro-degrees and tenths.
+constexpr int64_t kDegreesDivisor = 1000000;
+constexpr int64_t kTenthsDivisor = 10;
+
 // Raw / Divisor in extended precision, rounded once to double.
 double ShownQuotient(int64_t Raw, int64_t Divisor);
+// Appends FormatGeneral(ShownQuotient(Raw, Divisor)) (Divisor 1 or any power of ten), built from
+// the integers: a report writes millions of these, and the general double format costs several
+// times more than the digits themselves.
+void AppendShownQuotient(std::string& Out, int64_t Raw, int64_t Divisor);
 
 // Value zero-padded to Width digits; a negative value keeps its sign in front ("-05").
 std::string ZeroPadded(int64_t Value, int Width);

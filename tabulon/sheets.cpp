@@ -111,7 +111,8 @@ class TSegmentedArray {
       const TPosition pos = Locate(FSize);
       if (pos.Segment == FSegments.size()) {
         FSegments.reserve(FSegments.size() + 1);
-        FSegments.push_back(AllocateSegment(pos.Segment));
+        const bool filled = NewSize - FSize >= SegmentCapacity(pos.Segment);
+        FSegments.push_back(AllocateSegment(pos.Segment, filled));
       }
       T* segment = FSegments[pos.Segment];
       const size_t end = std::min(SegmentCapacity(pos.Segment), pos.Offset + (NewSize - FSize));
@@ -163,11 +164,14 @@ class TSegmentedArray {
     return Segment == 0 ? size_t{1} << kFirstBits : size_t{1} << (kFirstBits + Segment - 1);
   }
 
-  static T* AllocateSegment(size_t Segment) {
+  // Filled: the growth that asks for the segment fills it completely.
+  static T* AllocateSegment(size_t Segment, bool Filled) {
     if (Segment < kSmallSegments)
       return static_cast<T*>(::operator new(SegmentCapacity(Segment) * sizeof(T)));
-    // Huge pages only once the array is already big, so that a short column does not pin 2 MiB.
-    return static_cast<T*>(AllocateLargeSegment(Segment > kSmallSegments));
+    // Huge pages only for a segment that is filled at once: a huge page is resident as a whole
+    // from its first touch, so the last, partly used segment of every column would otherwise
+    // cost up to 2 MiB of memory no cell uses. That one is faulted in page by page instead.
+    return static_cast<T*>(AllocateLargeSegment(Filled));
   }
 
   static void FreeSegment(size_t Segment, T* Memory) {

@@ -88,6 +88,35 @@ TEST(FlyDisplay, DegreesPrintExactlyOverTheWholeRange) {
   }
 }
 
+// The integer path must give the text of the double path everywhere, including the magnitudes
+// where the general format turns scientific and divisors it does not handle itself.
+TEST(FlyDisplay, AppendedQuotientMatchesTheGeneralFormat) {
+  const int64_t divisors[] = {1, 10, 100, 1000000, 1000000000, 7};
+  const int64_t raws[] = {0,          1,           -1,          9,           99,          100,
+                          101,        -100,        -101,        999,         1000,        10000,
+                          12340,      -12345,      123456,      1000000,     -1000001,    2147483647,
+                          -2147483648, 99999999999999, 999999999999999, 1000000000000000, -1234567890123456789};
+  for (const int64_t divisor : divisors) {
+    for (const int64_t raw : raws) {
+      // Appends to what is there.
+      std::string text = "x";
+      AppendShownQuotient(text, raw, divisor);
+      std::string expected = "x";
+      expected += FormatGeneral(ShownQuotient(raw, divisor));
+      EXPECT_EQ(text, expected) << raw << " / " << divisor;
+    }
+  }
+  std::mt19937 random(11);
+  for (int i = 0; i < 100000; ++i) {
+    const auto raw = static_cast<int32_t>(random()) >> (random() % 31);
+    for (const int64_t divisor : {int64_t{1}, int64_t{10}, int64_t{1000000}}) {
+      std::string text;
+      AppendShownQuotient(text, raw, divisor);
+      if (text != FormatGeneral(ShownQuotient(raw, divisor))) FAIL() << raw << " / " << divisor << " gives " << text;
+    }
+  }
+}
+
 TEST(FlyDisplay, TemperatureSubtracts255AboveTwoHundred) {
   const std::pair<int, int> cases[] = {{0, 0}, {25, 25}, {200, 200}, {201, -54}, {230, -25}, {254, -1}, {255, 0}};
   for (const auto& [raw, shown] : cases) {
