@@ -21,7 +21,7 @@ TEST(CommandLineConversion, WritesExcelXmlWhateverTheExtension) {
   EXPECT_EQ(RunCommandLineConversion((dir / "flight.r").string(), (dir / "out.ods").string()), 0);
   const std::string xml = ReadFile(dir / "out.ods");
   EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<?mso-application progid=\"Excel.Sheet\"?>", 0), 0u);
-  EXPECT_NE(xml.find("<Data ss:Type=\"String\">" + (dir / "flight.r").string() + "</Data>"), std::string::npos);
+  EXPECT_NE(xml.find("<ss:Data ss:Type=\"String\">" + (dir / "flight.r").string() + "</ss:Data>"), std::string::npos);
   EXPECT_NE(xml.find("=MIN(R[-30]C:R[-1]C)"), std::string::npos);
 }
 
@@ -49,7 +49,7 @@ TEST(CommandLineConversion, ExitCodes) {
     EXPECT_EQ(RunCommandLineConversion((dir / c.log).string(), output.string()), c.code) << c.name;
     EXPECT_EQ(std::filesystem::exists(output), c.written) << c.name;
   }
-  EXPECT_NE(ReadFile(dir / "b.xml").find("<Data ss:Type=\"String\">Time</Data>"), std::string::npos);
+  EXPECT_NE(ReadFile(dir / "b.xml").find("<ss:Data ss:Type=\"String\">Time</ss:Data>"), std::string::npos);
 }
 
 TEST(CommandLineConversion, AFailedConversionKeepsTheOldOutput) {
