@@ -7,7 +7,6 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -116,8 +115,12 @@ TEST(OdsPackageDocuments, MetaCarriesTheCreationTimeTwice) {
                   "  <dc:date>2012-03-04T05:06:07</dc:date>", "  <meta:editing-cycles>1</meta:editing-cycles>",
                   "  <meta:generator>" + OdsGeneratorText() + "</meta:generator>", " </office:meta>",
                   "</office:document-meta>", ""}));
-  EXPECT_TRUE(std::regex_match(OdsGeneratorText(), std::regex(R"(TABULONlib/0\.0\.3\$[A-Z]+)")))
-      << OdsGeneratorText();
+  // "TABULONlib/0.0.3$" and a tag of capital letters naming the platform.
+  const std::string generator = OdsGeneratorText();
+  const std::string prefix = "TABULONlib/0.0.3$";
+  ASSERT_GT(generator.size(), prefix.size()) << generator;
+  EXPECT_EQ(generator.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(generator.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ", prefix.size()), std::string::npos) << generator;
 }
 
 TEST(OdsPackageDocuments, SettingsHoldAnEmptySettingsElementOnTwoLines) {
