@@ -56,18 +56,22 @@ std::string PlainCounterName(const std::string& Name, int32_t Counter) {
 }
 
 void PlainMakeUnique(std::vector<std::string>& Names) {
+  std::vector<std::string> keys;
+  for (const std::string& name : Names) keys.push_back(UpperAscii(name));
   size_t pos = 0;
   while (pos + 1 < Names.size()) {
-    const std::string key = UpperAscii(Names[pos]);
     std::vector<size_t> later;
     for (size_t j = pos + 1; j < Names.size(); ++j)
-      if (UpperAscii(Names[j]) == key) later.push_back(j);
+      if (keys[j] == keys[pos]) later.push_back(j);
     if (later.empty()) {
       ++pos;
       continue;
     }
     int32_t duplicates = 0;
-    for (const size_t j : later) AddNameCounter(Names[j], ++duplicates);
+    for (const size_t j : later) {
+      AddNameCounter(Names[j], ++duplicates);
+      keys[j] = UpperAscii(Names[j]);
+    }
     pos = 0;
   }
 }
