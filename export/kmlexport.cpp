@@ -57,6 +57,28 @@ void WritePlacemarkPoint(TKsspXMLWriter& Writer, const std::string& Name, const 
   Writer.EndElement();
 }
 
+// The "coordinates" element of the path, one "lon,lat,alt " per record row. A long flight makes
+// it megabytes long, so it goes to the writer in blocks instead of being collected first.
+void WritePathCoordinates(TKsspXMLWriter& Writer, const TKSheet& Sheet, int32_t First, int32_t Last) {
+  constexpr size_t kBlock = 64 * 1024;
+  Writer.StartElement("coordinates", true, false, true);
+  std::string block, escaped;
+  block.reserve(kBlock + 256);
+  auto flush = [&] {
+    escaped.clear();
+    AppendEscapedXml(escaped, block);
+    Writer.WriteVerbatim(escaped, true, false);
+    block.clear();
+  };
+  for (int32_t row = First; row <= Last; ++row) {
+    AppendCoordinates(block, Sheet, row);
+    block += ' ';
+    if (block.size() >= kBlock) flush();
+  }
+  flush();
+  Writer.EndElement();
+}
+
 void WriteDocument(TKsspXMLWriter& Writer, const TKSheet& Sheet) {
   TKAttributes& attributes = Writer.Attributes();
   attributes.Add("version", "1.0");
@@ -87,13 +109,7 @@ void WriteDocument(TKsspXMLWriter& Writer, const TKSheet& Sheet) {
   Writer.WriteElement("extrude", "0");
   Writer.WriteElement("tessellate", "0");
   Writer.WriteElement("altitudeMode", "absolute");
-  std::string path;
-  if (last >= first) path.reserve(static_cast<size_t>(last - first + 1) * 40);
-  for (int32_t row = first; row <= last; ++row) {
-    AppendCoordinates(path, Sheet, row);
-    path += ' ';
-  }
-  Writer.WriteElement("coordinates", path);
+  WritePathCoordinates(Writer, Sheet, first, last);
   Writer.EndElement();
   Writer.EndElement();
 

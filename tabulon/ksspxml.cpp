@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // What each byte grows by when escaped: '"' and '\'' become six bytes, '<' and '>' four, '&' five.
@@ -27,10 +31,32 @@ std::string_view EntityOf(char Ch) {
   }
 }
 
+// The offset of the first 16-byte block of Text that may hold a byte to escape; blocks before it
+// hold none. Long texts (a KML path is megabytes of digits) are mostly plain, so they are
+// checked a block at a time instead of byte by byte.
+inline size_t PlainPrefix(std::string_view Text) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i apos = _mm_set1_epi8('\'');
+  const __m128i less = _mm_set1_epi8('<');
+  const __m128i greater = _mm_set1_epi8('>');
+  const __m128i amp = _mm_set1_epi8('&');
+  for (; i + 16 <= Text.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apos)),
+                                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_cmpeq_epi8(v, greater)),
+                                                  _mm_cmpeq_epi8(v, amp)));
+    if (_mm_movemask_epi8(hit) != 0) break;
+  }
+#endif
+  return i;
+}
+
 // The number of bytes Text grows by when escaped (0: nothing to escape).
 inline size_t EscapeGrowth(std::string_view Text) {
   size_t growth = 0;
-  for (const char ch : Text) growth += kEscapeGrowth[static_cast<uint8_t>(ch)];
+  for (size_t i = PlainPrefix(Text); i < Text.size(); ++i) growth += kEscapeGrowth[static_cast<uint8_t>(Text[i])];
   return growth;
 }
 

@@ -129,6 +129,30 @@ TEST(EscapeXml, ReplacesMarkupCharacters) {
   }
 }
 
+// Long texts are checked for markup characters in blocks; a character in any position, at a
+// block's edges or in the tail after the last whole block, must still be escaped.
+TEST(EscapeXml, MarkupCharacterAnywhereInALongText) {
+  const char* const entities[][2] = {{"\"", "&quot;"}, {"'", "&apos;"}, {"<", "&lt;"}, {">", "&gt;"}, {"&", "&amp;"}};
+  const size_t lengths[] = {15, 16, 17, 31, 32, 33, 100};
+  for (const size_t length : lengths) {
+    for (size_t at = 0; at < length; ++at) {
+      for (const auto& [ch, entity] : entities) {
+        std::string text(length, '7');
+        text[at] = ch[0];
+        std::string expected = text.substr(0, at);
+        expected += entity;
+        expected += text.substr(at + 1);
+        ASSERT_EQ(EscapeXml(text, true), expected) << length << " " << at << " " << ch;
+        std::string appended;
+        AppendEscapedXml(appended, text);
+        ASSERT_EQ(appended, expected) << length << " " << at << " " << ch;
+        const std::string element = Written([&](TKsspXMLWriter& w) { w.WriteElement("e", text, false, false, true); });
+        ASSERT_EQ(element, "<e>" + expected + "</e>\r\n") << length << " " << at << " " << ch;
+      }
+    }
+  }
+}
+
 TEST(EscapeXml, EscapingTwiceEscapesTheFirstResultsAmpersands) {
   const std::string once = EscapeXml("<a & 'b'>", true);
   EXPECT_EQ(once, "&lt;a &amp; &apos;b&apos;&gt;");
