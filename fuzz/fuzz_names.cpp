@@ -16,8 +16,9 @@
 
 namespace {
 
-// More names than this make the plain rule (quadratic in passes) too slow to compare with.
-constexpr size_t kMaxComparedNames = 200;
+// The plain rule walks the whole list again after each pass (cubic at worst): beyond this many
+// names the run would spend its time there; longer lists are checked for uniqueness only.
+constexpr size_t kMaxComparedNames = 64;
 
 std::string UpperAscii(std::string Text) {
   for (char& c : Text)
