@@ -93,6 +93,15 @@ void SetCounters(benchmark::State& State, int64_t Bytes, int64_t Cells, int64_t 
   if (Peak >= 0) State.counters["peak_B_per_cell"] = static_cast<double>(Peak) / static_cast<double>(Cells);
 }
 
+// Every timed run writes a new file, as a first export does. Replacing a file would make ext4
+// start the write-back of the new one's data at once (auto_da_alloc on rename or truncate over
+// an existing file), which times the disk rather than the writer; that holds for the anchors too.
+void RemoveUntimed(benchmark::State& State, const std::string& Path) {
+  State.PauseTiming();
+  std::remove(Path.c_str());
+  State.ResumeTiming();
+}
+
 // Runs Body, reporting an exception as the benchmark's error.
 template <typename F>
 void Guarded(benchmark::State& State, F&& Body) {
@@ -174,7 +183,10 @@ void SaveStage(benchmark::State& State, int32_t Records, TOutput Kind) {
     const std::string path = PipelineFile("save", Records, Ext(Kind));
     const int64_t peak =
         PeakOnce(std::string("save_") + Ext(Kind) + "/" + std::to_string(Records), [&] { Save(flight, Kind, path); });
-    for (auto _ : State) Save(flight, Kind, path);
+    for (auto _ : State) {
+      RemoveUntimed(State, path);
+      Save(flight, Kind, path);
+    }
     SetCounters(State, FileBytes(path), flight.Cells(), peak);
     std::remove(path.c_str());
   });
@@ -205,6 +217,7 @@ void ConvertStage(benchmark::State& State, int32_t Records, TOutput Kind) {
     const int64_t peak =
         PeakOnce(std::string("convert_") + Ext(Kind) + "/" + std::to_string(Records), [&] { convert(); });
     for (auto _ : State) {
+      RemoveUntimed(State, path);
       std::unique_ptr<TTABULON> workbook = convert();
       State.PauseTiming();
       workbook.reset();
@@ -229,7 +242,10 @@ void Libxml2Xml(benchmark::State& State, int32_t Records) {
       const std::string difference = CompareXmlContent(OurOutput(flight, TOutput::Xml), path);
       if (!difference.empty()) throw std::runtime_error("libxml2 document differs from ours: " + difference);
     }
-    for (auto _ : State) WriteExcelXmlWithLibxml2(*flight.Report, path);
+    for (auto _ : State) {
+      RemoveUntimed(State, path);
+      WriteExcelXmlWithLibxml2(*flight.Report, path);
+    }
     SetCounters(State, FileBytes(path), flight.Cells(), -1);
     std::remove(path.c_str());
   });
@@ -290,7 +306,10 @@ void XlsxWriter(benchmark::State& State, int32_t Records, bool ConstantMemory) {
     const int64_t peak = PeakOnce(std::string(ConstantMemory ? "xlsxwriter_constmem/" : "xlsxwriter/") +
                                       std::to_string(Records),
                                   [&] { WriteReportWithLibxlsxwriter(flight, path, ConstantMemory, PipelineDir()); });
-    for (auto _ : State) WriteReportWithLibxlsxwriter(flight, path, ConstantMemory, PipelineDir());
+    for (auto _ : State) {
+      RemoveUntimed(State, path);
+      WriteReportWithLibxlsxwriter(flight, path, ConstantMemory, PipelineDir());
+    }
     SetCounters(State, FileBytes(path), flight.Cells(), peak);
     std::remove(path.c_str());
   });
