@@ -10,23 +10,50 @@
 
 // ------------------------------------------------------------------ TOdsDeflateStream
 
-struct TOdsDeflateStream::TZStream {
-  z_stream Z{};
+// A zlib deflate state with an output buffer of its own; one per compressing thread.
+class TOdsDeflateStream::TCompressor {
+ public:
+  explicit TCompressor(int Level) {
+    // Raw deflate (negative window bits): a ZIP entry carries no zlib header.
+    const int rc = deflateInit2(&FZ, std::clamp(Level, 0, 9), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+    if (rc != Z_OK) throw EStreamError("Cannot start deflate: zlib error " + std::to_string(rc));
+    FOut.resize(deflateBound(&FZ, kChunkSize) + 64);
+  }
+  ~TCompressor() { deflateEnd(&FZ); }
+  TCompressor(const TCompressor&) = delete;
+  TCompressor& operator=(const TCompressor&) = delete;
+
+  // The deflate data of Length bytes at Data, primed with the Dictionary bytes before them;
+  // ends with a sync flush (byte-aligned, not final) unless Last.
+  std::string Deflate(const char* Data, size_t Length, size_t Dictionary, bool Last) {
+    deflateReset(&FZ);
+    if (Dictionary > 0)
+      deflateSetDictionary(&FZ, reinterpret_cast<const Bytef*>(Data - Dictionary), static_cast<uInt>(Dictionary));
+    FZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data));
+    FZ.avail_in = static_cast<uInt>(Length);
+    std::string piece;
+    for (;;) {
+      FZ.next_out = reinterpret_cast<Bytef*>(FOut.data());
+      FZ.avail_out = static_cast<uInt>(FOut.size());
+      const int rc = deflate(&FZ, Last ? Z_FINISH : Z_SYNC_FLUSH);
+      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+        throw EWriteError("Stream write error: zlib deflate error " + std::to_string(rc));
+      piece.append(FOut.data(), FOut.size() - FZ.avail_out);
+      if (rc == Z_STREAM_END || (!Last && FZ.avail_out != 0)) return piece;
+    }
+  }
+
+ private:
+  z_stream FZ{};
+  std::vector<char> FOut;
 };
 
 TOdsDeflateStream::TOdsDeflateStream(int Level, bool UseWorker)
-    : FZ(std::make_unique<TZStream>()),
-      FUseWorker(UseWorker && std::thread::hardware_concurrency() >= 2) {
-  // Raw deflate (negative window bits): a ZIP entry carries no zlib header.
-  const int rc = deflateInit2(&FZ->Z, std::clamp(Level, 0, 9), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  if (rc == Z_MEM_ERROR) throw std::bad_alloc();
-  if (rc != Z_OK) throw EStreamError("Cannot start deflate: zlib error " + std::to_string(rc));
-}
+    : FLevel(Level), FUseWorker(UseWorker && std::thread::hardware_concurrency() >= 2),
+      FOwnCompressor(std::make_unique<TCompressor>(Level)) {}
 
-TOdsDeflateStream::~TOdsDeflateStream() {
-  StopWorker();
-  deflateEnd(&FZ->Z);
-}
+TOdsDeflateStream::~TOdsDeflateStream() { StopWorker(); }
 
 int64_t TOdsDeflateStream::Read(void*, int64_t) {
   throw EReadError("Stream read error: a deflating stream cannot be read back");
@@ -46,11 +73,11 @@ void TOdsDeflateStream::Write(const void* Buffer, int64_t Count) {
   const char* bytes = static_cast<const char*>(Buffer);
   size_t left = static_cast<size_t>(Count);
   while (left > 0) {
-    if (!FCurrent.Data) StartChunk();
+    if (!FCurrent.Buffer) FCurrent = NewChunk(nullptr);
     const size_t take = std::min(left, kChunkSize - FCurrent.Length);
-    std::memcpy(FCurrent.Data.get() + FCurrent.Length, bytes, take);
-    // The checksum is taken here rather than by the compressor: deflate is the slower half of a
-    // save, and these bytes are in the cache now.
+    std::memcpy(FCurrent.Data() + FCurrent.Length, bytes, take);
+    // The checksum is taken here rather than by the compressors: these bytes are in the cache
+    // now, and libdeflate's checksum costs little beside deflate.
     FCrc = libdeflate_crc32(FCrc, bytes, take);
     FCurrent.Length += take;
     FTotalIn += take;
@@ -62,23 +89,52 @@ void TOdsDeflateStream::Write(const void* Buffer, int64_t Count) {
 
 void TOdsDeflateStream::Finish() {
   if (FFinished) return;
-  if (!FCurrent.Data) StartChunk();
+  if (!FCurrent.Buffer) FCurrent = NewChunk(nullptr);
   Dispatch(true);
-  if (FWorker.joinable()) FWorker.join();
-  RethrowWorkerError();
+  if (FWorker.joinable()) {
+    HelpWhileQueued(0);
+    {
+      std::unique_lock lock(FMutex);
+      FChanged.wait(lock, [this] { return FPending == 0 || FError; });
+    }
+    StopWorker();
+  }
+  RethrowError();
+  FPieceEnds.clear();
+  FCompressedSize = 0;
+  for (const std::string& piece : FPieces) {
+    FCompressedSize += piece.size();
+    FPieceEnds.push_back(FCompressedSize);
+  }
   FFinished = true;
   FCurrent = TChunk();
   FSpare.clear();
 }
 
-void TOdsDeflateStream::StartChunk() {
-  FCurrent.Data = std::make_unique_for_overwrite<char[]>(kChunkSize);
-  FCurrent.Length = 0;
-  FCurrent.Last = false;
+TOdsDeflateStream::TChunk TOdsDeflateStream::NewChunk(const TChunk* Previous) {
+  TChunk chunk;
+  {
+    std::lock_guard lock(FMutex);
+    if (!FSpare.empty()) {
+      chunk.Buffer = std::move(FSpare.back());
+      FSpare.pop_back();
+    }
+  }
+  if (!chunk.Buffer) chunk.Buffer = std::make_unique_for_overwrite<char[]>(kWindow + kChunkSize);
+  if (Previous) {
+    // The last window of what came before, so that matches reach back across the chunk border.
+    const size_t available = Previous->Dictionary + Previous->Length;
+    chunk.Dictionary = std::min(kWindow, available);
+    std::memcpy(chunk.Data() - chunk.Dictionary, Previous->Data() + Previous->Length - chunk.Dictionary,
+                chunk.Dictionary);
+  }
+  return chunk;
 }
 
 void TOdsDeflateStream::Dispatch(bool Last) {
   FCurrent.Last = Last;
+  FCurrent.Index = FNextIndex++;
+  TChunk next = Last ? TChunk() : NewChunk(&FCurrent);
   if (!FWorker.joinable() && FUseWorker && !Last) {
     try {
       FWorker = std::thread(&TOdsDeflateStream::WorkerLoop, this);
@@ -87,57 +143,79 @@ void TOdsDeflateStream::Dispatch(bool Last) {
     }
   }
   if (!FWorker.joinable()) {
-    Compress(FCurrent.Data.get(), FCurrent.Length, Last);
-    FCurrent.Length = 0;
-    return;
-  }
-  {
-    std::unique_lock lock(FMutex);
-    // Two chunks waiting is enough to keep the worker busy; more would only cost memory.
-    FChanged.wait(lock, [this] { return FQueue.size() < 2 || FWorkerError || FWorkerDone; });
-    if (!FWorkerError) {
+    CompressChunk(*FOwnCompressor, FCurrent);
+    RecycleBuffer(std::move(FCurrent.Buffer));
+  } else {
+    {
+      std::lock_guard lock(FMutex);
       FQueue.push_back(std::move(FCurrent));
-      if (!FSpare.empty()) {
-        FCurrent.Data = std::move(FSpare.back());
-        FSpare.pop_back();
-      }
+      ++FPending;
     }
+    FChanged.notify_all();
+    // One waiting chunk keeps the worker busy; any more are work this thread can do itself.
+    HelpWhileQueued(1);
+    RethrowError();
   }
-  FChanged.notify_all();
-  RethrowWorkerError();
-  FCurrent.Length = 0;
-  FCurrent.Last = false;
-  if (!FCurrent.Data && !Last) StartChunk();
+  FCurrent = std::move(next);
+}
+
+void TOdsDeflateStream::HelpWhileQueued(size_t Keep) {
+  for (;;) {
+    TChunk task;
+    {
+      std::lock_guard lock(FMutex);
+      if (FQueue.size() <= Keep || FError) return;
+      task = std::move(FQueue.front());
+      FQueue.pop_front();
+    }
+    CompressChunk(*FOwnCompressor, task);
+    RecycleBuffer(std::move(task.Buffer));
+    {
+      std::lock_guard lock(FMutex);
+      --FPending;
+    }
+    FChanged.notify_all();
+  }
+}
+
+void TOdsDeflateStream::CompressChunk(TCompressor& Compressor, TChunk& Chunk) {
+  std::string piece = Compressor.Deflate(Chunk.Data(), Chunk.Length, Chunk.Dictionary, Chunk.Last);
+  std::lock_guard lock(FMutex);
+  if (FPieces.size() <= Chunk.Index) FPieces.resize(Chunk.Index + 1);
+  FPieces[Chunk.Index] = std::move(piece);
+}
+
+void TOdsDeflateStream::RecycleBuffer(std::unique_ptr<char[]> Buffer) {
+  std::lock_guard lock(FMutex);
+  FSpare.push_back(std::move(Buffer));
 }
 
 void TOdsDeflateStream::WorkerLoop() {
-  for (;;) {
-    TChunk chunk;
-    {
-      std::unique_lock lock(FMutex);
-      FChanged.wait(lock, [this] { return !FQueue.empty() || FStopWorker; });
-      if (FStopWorker) return;
-      chunk = std::move(FQueue.front());
-      FQueue.pop_front();
-    }
-    FChanged.notify_all();
-    try {
-      Compress(chunk.Data.get(), chunk.Length, chunk.Last);
-    } catch (...) {
+  try {
+    TCompressor compressor(FLevel);
+    for (;;) {
+      TChunk task;
+      {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [this] { return !FQueue.empty() || FStopWorker; });
+        if (FStopWorker) return;
+        task = std::move(FQueue.front());
+        FQueue.pop_front();
+      }
+      CompressChunk(compressor, task);
+      RecycleBuffer(std::move(task.Buffer));
       {
         std::lock_guard lock(FMutex);
-        FWorkerError = std::current_exception();
+        --FPending;
       }
       FChanged.notify_all();
-      return;
     }
+  } catch (...) {
     {
       std::lock_guard lock(FMutex);
-      FSpare.push_back(std::move(chunk.Data));
-      if (chunk.Last) FWorkerDone = true;
+      FError = std::current_exception();
     }
     FChanged.notify_all();
-    if (chunk.Last) return;
   }
 }
 
@@ -151,50 +229,29 @@ void TOdsDeflateStream::StopWorker() {
   FWorker.join();
 }
 
-void TOdsDeflateStream::RethrowWorkerError() {
+void TOdsDeflateStream::RethrowError() {
   std::exception_ptr error;
   {
     std::lock_guard lock(FMutex);
-    error = FWorkerError;
+    error = FError;
   }
   if (error) std::rethrow_exception(error);
-}
-
-void TOdsDeflateStream::Compress(const char* Data, size_t Length, bool Last) {
-  z_stream& z = FZ->Z;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data));
-  z.avail_in = static_cast<uInt>(Length);
-  const int flush = Last ? Z_FINISH : Z_NO_FLUSH;
-  for (;;) {
-    if (FLastBlockUsed == kBlockSize) {
-      FBlocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
-      FLastBlockUsed = 0;
-    }
-    const size_t room = kBlockSize - FLastBlockUsed;
-    z.next_out = reinterpret_cast<Bytef*>(FBlocks.back().get() + FLastBlockUsed);
-    z.avail_out = static_cast<uInt>(room);
-    const int rc = deflate(&z, flush);
-    const size_t produced = room - z.avail_out;
-    FLastBlockUsed += produced;
-    FCompressedSize += produced;
-    if (rc == Z_STREAM_END) break;
-    if (rc != Z_OK && rc != Z_BUF_ERROR) throw EWriteError("Stream write error: zlib deflate error " + std::to_string(rc));
-    if (!Last && z.avail_in == 0 && z.avail_out != 0) break;
-  }
 }
 
 uint64_t TOdsDeflateStream::ReadCompressed(uint64_t Offset, void* Buffer, uint64_t Count) const {
   if (Offset >= FCompressedSize) return 0;
   Count = std::min(Count, FCompressedSize - Offset);
   char* out = static_cast<char*>(Buffer);
+  // The piece holding Offset: the first whose end lies beyond it.
+  size_t piece = static_cast<size_t>(std::upper_bound(FPieceEnds.begin(), FPieceEnds.end(), Offset) - FPieceEnds.begin());
   uint64_t done = 0;
   while (done < Count) {
-    const uint64_t at = Offset + done;
-    const size_t block = static_cast<size_t>(at / kBlockSize);
-    const size_t within = static_cast<size_t>(at % kBlockSize);
-    const size_t take = static_cast<size_t>(std::min<uint64_t>(Count - done, kBlockSize - within));
-    std::memcpy(out + done, FBlocks[block].get() + within, take);
+    const uint64_t start = FPieceEnds[piece] - FPieces[piece].size();
+    const uint64_t within = Offset + done - start;
+    const uint64_t take = std::min<uint64_t>(Count - done, FPieces[piece].size() - within);
+    std::memcpy(out + done, FPieces[piece].data() + within, static_cast<size_t>(take));
     done += take;
+    ++piece;
   }
   return done;
 }

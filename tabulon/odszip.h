@@ -30,10 +30,12 @@
 constexpr int kOdsDeflateLevel = 3;
 
 // A write-only stream that keeps the raw deflate form (no zlib or gzip header) of the bytes
-// written to it, with their CRC-32 and count. Bytes are collected in chunks; a full chunk is
-// compressed by a worker thread (when the machine has a second core) while the writer goes on,
-// so producing a large document and deflating it overlap. Finish() ends the data; the
-// compressed form can be read only after it.
+// written to it, with their CRC-32 and count. Bytes are collected in chunks of 1 MB, and each
+// chunk is deflated on its own, primed with the 32 KB before it and ended on a byte boundary
+// (a sync flush), so that the pieces join into one deflate stream and can be compressed on two
+// cores at once: a worker thread compresses chunks while the writer goes on producing, and the
+// writer compresses the oldest waiting chunk itself whenever the worker falls behind. Finish()
+// ends the data; the compressed form can be read only after it.
 class TOdsDeflateStream : public TStream {
  public:
   // Level: zlib's 1 (fastest) to 9; 0 stores. UseWorker false keeps everything on the caller's
@@ -62,48 +64,59 @@ class TOdsDeflateStream : public TStream {
   uint64_t ReadCompressed(uint64_t Offset, void* Buffer, uint64_t Count) const;
 
  private:
-  struct TChunk {
-    std::unique_ptr<char[]> Data;
-    size_t Length = 0;
-    bool Last = false;
-  };
+  static constexpr size_t kChunkSize = size_t{1} << 20;
+  static constexpr size_t kWindow = size_t{1} << 15;  // deflate's window: the priming dictionary
 
-  void StartChunk();
-  // Hands the current chunk to the worker, or compresses it here.
+  // kWindow bytes of room for the end of the previous chunk, then up to kChunkSize new bytes.
+  struct TChunk {
+    std::unique_ptr<char[]> Buffer;
+    size_t Dictionary = 0;  // bytes of the previous chunk right before the data
+    size_t Length = 0;      // new bytes
+    size_t Index = 0;       // the chunk's place in the stream
+    bool Last = false;
+    char* Data() const { return Buffer.get() + kWindow; }
+  };
+  class TCompressor;
+
+  // A fresh chunk whose dictionary is the end of Previous (none for the first chunk).
+  TChunk NewChunk(const TChunk* Previous);
+  // Queues the current chunk for the worker (compressing waiting chunks here while the worker
+  // is behind), or compresses it here without a worker.
   void Dispatch(bool Last);
-  // Compresses one chunk into the output blocks (worker or caller thread, never both).
-  void Compress(const char* Data, size_t Length, bool Last);
+  // Deflates one chunk and stores its piece of the output. Any thread; pieces are independent.
+  void CompressChunk(TCompressor& Compressor, TChunk& Chunk);
+  // Compresses queued chunks on the caller's thread while more than Keep are waiting.
+  void HelpWhileQueued(size_t Keep);
+  void RecycleBuffer(std::unique_ptr<char[]> Buffer);
   void WorkerLoop();
   void StopWorker();
-  void RethrowWorkerError();
+  void RethrowError();
 
-  static constexpr size_t kChunkSize = size_t{1} << 20;
-  static constexpr size_t kBlockSize = size_t{1} << 20;
-
-  struct TZStream;
-  std::unique_ptr<TZStream> FZ;
+  int FLevel;
   bool FUseWorker;
   bool FFinished = false;
   uint64_t FTotalIn = 0;
   uint32_t FCrc = 0;
-
+  size_t FNextIndex = 0;
   TChunk FCurrent;  // being filled by Write
+  std::unique_ptr<TCompressor> FOwnCompressor;
 
-  // Compressed output: full blocks of kBlockSize, the last one FLastBlockUsed bytes long.
-  std::vector<std::unique_ptr<char[]>> FBlocks;
-  size_t FLastBlockUsed = kBlockSize;
+  // One piece of deflate data per chunk, in stream order; after Finish, FPieceEnds[i] is the
+  // offset where piece i ends.
+  std::vector<std::string> FPieces;
+  std::vector<uint64_t> FPieceEnds;
   uint64_t FCompressedSize = 0;
 
-  // Worker hand-off; FQueue and FSpare hold at most a few chunks, so memory stays bounded when
-  // the writer runs ahead of the compressor.
+  // Shared with the worker under FMutex: the waiting chunks, spare buffers, the count of chunks
+  // handed over but not yet compressed, and the first error.
   std::thread FWorker;
   std::mutex FMutex;
   std::condition_variable FChanged;
   std::deque<TChunk> FQueue;
   std::vector<std::unique_ptr<char[]>> FSpare;
-  bool FWorkerDone = false;
+  size_t FPending = 0;
   bool FStopWorker = false;
-  std::exception_ptr FWorkerError;
+  std::exception_ptr FError;
 };
 
 // Writes a ZIP archive of already deflated entries. Nothing touches the file system before
