@@ -392,20 +392,28 @@ std::string Inflate(const TOdsDeflateStream& Stream) {
   return plain;
 }
 
+std::string CompressedBytes(const TOdsDeflateStream& Stream) {
+  std::string bytes(Stream.CompressedSize(), '\0');
+  Stream.ReadCompressed(0, bytes.data(), bytes.size());
+  return bytes;
+}
+
 TEST(OdsDeflateStream, GivesBackWhatWasWrittenAcrossChunkBoundaries) {
   const size_t chunk = size_t{1} << 20;
   const size_t sizes[] = {0, 1, 4095, chunk - 1, chunk, chunk + 1, 3 * chunk + 12345};
-  for (const bool worker : {false, true}) {
-    for (const size_t size : sizes) {
-      // Text that deflates poorly enough to fill several output blocks for the larger sizes.
-      std::string data(size, '\0');
-      uint32_t seed = 12345;
-      for (char& ch : data) {
-        seed = seed * 1103515245u + 12345u;
-        ch = static_cast<char>('a' + (seed >> 16) % 26);
-      }
+  for (const size_t size : sizes) {
+    // Text that deflates poorly enough to give pieces of some size, with repeats that reach
+    // across chunk borders.
+    std::string data(size, '\0');
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < size; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      data[i] = i >= 5000 && (seed >> 20) % 3 == 0 ? data[i - 5000] : static_cast<char>('a' + (seed >> 16) % 26);
+    }
+    std::string compressed[2];
+    for (const bool worker : {false, true}) {
       TOdsDeflateStream stream(kOdsDeflateLevel, worker);
-      // Write in uneven pieces, as the XML writer's flushes arrive.
+      // Written in uneven pieces, as the XML writer's flushes arrive.
       for (size_t at = 0; at < size;) {
         const size_t piece = std::min<size_t>(size - at, 4096 + at % 777);
         stream.Write(data.data() + at, static_cast<int64_t>(piece));
@@ -417,7 +425,10 @@ TEST(OdsDeflateStream, GivesBackWhatWasWrittenAcrossChunkBoundaries) {
       EXPECT_EQ(stream.Crc32(), crc32_z(crc32_z(0, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()), size))
           << size;
       EXPECT_EQ(Inflate(stream), data) << "size " << size << " worker " << worker;
+      compressed[worker] = CompressedBytes(stream);
     }
+    // Which thread deflated a chunk makes no difference to the result.
+    EXPECT_EQ(compressed[0], compressed[1]) << "size " << size;
   }
 }
 
