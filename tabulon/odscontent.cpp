@@ -218,7 +218,6 @@ class TOdsContentWriter {
   const TKStyles& FStyles;
   std::vector<std::string> FCellStyleNames;
   std::string FScratchName;
-  std::string FScratchValue;
   std::string FParagraph;
   // Per selection position, per column (row): the number of the automatic style it uses.
   std::vector<std::vector<int32_t>> FColumnStyleNumbers;
@@ -397,9 +396,7 @@ void TOdsContentWriter::WriteOdsCell(const TKSheet& Sheet, const TMergeLookup& M
   switch (uncomputed ? KCString : cell.CellType()) {
     case KCNumber:
       // The number text is built locale-free, so it already has a point as separator.
-      FScratchValue.clear();
-      AppendDecimals(FScratchValue, CellTextToFloat(data, 0), 7);
-      FAttrs.Add("office:value", FScratchValue);
+      FAttrs.Add("office:value", OdsNumberText(CellTextToFloat(data, 0)));
       FAttrs.Add("office:value-type", "float");
       break;
     case KCBoolean:
@@ -518,7 +515,17 @@ std::string OdsLengthText(double SizeMM) {
   return text;
 }
 
-std::string OdsNumberText(double Value) { return CommaToPoint(FormatDecimals(Value, 7)); }
+std::string OdsNumberText(double Value) {
+  // As many decimals as 15 significant digits need: readers take office:value, not the
+  // paragraph, so a value cut to a fixed count of decimals (an average, a small quantity)
+  // would be shown and computed with less precision than the cell's text holds.
+  int decimals = 0;
+  if (Value != 0 && std::isfinite(Value)) {
+    const int integerDigits = static_cast<int>(std::floor(std::log10(std::fabs(Value)))) + 1;
+    decimals = std::clamp(15 - integerDigits, 0, 330);
+  }
+  return CommaToPoint(FormatDecimals(Value, decimals));
+}
 
 void WriteOdsFontFaceDecls(TKsspXMLWriter& Writer) {
   TKAttributes& attrs = Writer.Attributes();

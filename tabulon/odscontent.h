@@ -44,7 +44,7 @@ const char* OdsBoolText(bool Value);
 // trailing zeros, followed by "cm" (16.93 mm gives "1.693cm").
 std::string OdsLengthText(double SizeMM);
 
-// A cell's number as office:value wants it: at most seven decimals, no exponent, no grouping.
+// A cell's number as office:value wants it: 15 significant digits, no exponent, no grouping.
 std::string OdsNumberText(double Value);
 
 // Sets a writer up as every document of the package wants it: one space of indentation per

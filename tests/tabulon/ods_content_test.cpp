@@ -537,8 +537,8 @@ TEST(OdsTextForms, LengthsNumbersAndTruthValues) {
       {16.93, "1.693cm"}, {4.5, "0.45cm"}, {20, "2cm"}, {0, "0cm"}, {7.06, "0.706cm"}, {123.4567, "12.346cm"}};
   for (const auto& [mm, text] : lengths) EXPECT_EQ(OdsLengthText(mm), text) << mm;
   const std::pair<double, const char*> numbers[] = {
-      {1.5, "1.5"},         {0.123456789, "0.1234568"}, {-33.8688, "-33.8688"}, {-0.0, "0"},
-      {1e20, "100000000000000000000"}, {55.123456, "55.123456"}, {12, "12"}, {1e-8, "0"}};
+      {1.5, "1.5"},         {0.123456789, "0.123456789"}, {-2.3666666666666667, "-2.36666666666667"}, {-33.8688, "-33.8688"}, {-0.0, "0"},
+      {1e20, "100000000000000000000"}, {55.123456, "55.123456"}, {12, "12"}, {1e-8, "0.00000001"}, {0.1 + 0.2, "0.3"}};
   for (const auto& [value, text] : numbers) EXPECT_EQ(OdsNumberText(value), text) << value;
   EXPECT_STREQ(OdsBoolText(true), "true");
   EXPECT_STREQ(OdsBoolText(false), "false");
@@ -569,7 +569,7 @@ const TCellCase kCellCases[] = {
        C.SetCellType(KCNumber);
        C.SetData("-0.123456789");
      },
-     "<table:table-cell table:protected=\"true\" office:value=\"-0.1234568\" office:value-type=\"float\">\n"
+     "<table:table-cell table:protected=\"true\" office:value=\"-0.123456789\" office:value-type=\"float\">\n"
      "<text:p>-0.123456789</text:p>\n</table:table-cell>"},
     {"boolean Yes reads as false",
      [](TKCell& C) {
