@@ -200,13 +200,6 @@ struct TKCell::TExtras {
   std::string CommentAuthor;
 };
 
-namespace {
-const std::string& EmptyText() {
-  static const std::string empty;
-  return empty;
-}
-}  // namespace
-
 TKCell::TKCell() = default;
 TKCell::~TKCell() = default;
 
@@ -235,21 +228,17 @@ void TKCell::SetExtra(std::string TExtras::*Member, std::string&& Value) {
   Extras().*Member = std::move(Value);
 }
 
-const std::string& TKCell::Formula() const { return FExtras ? FExtras->Formula : EmptyText(); }
+const std::string& TKCell::ExtraFormula() const { return FExtras->Formula; }
 void TKCell::SetFormula(std::string Value) { SetExtra(&TExtras::Formula, std::move(Value)); }
-const std::string& TKCell::HRef() const { return FExtras ? FExtras->HRef : EmptyText(); }
+const std::string& TKCell::ExtraHRef() const { return FExtras->HRef; }
 void TKCell::SetHRef(std::string Value) { SetExtra(&TExtras::HRef, std::move(Value)); }
-const std::string& TKCell::HRefScreenTip() const {
-  return FExtras ? FExtras->HRefScreenTip : EmptyText();
-}
+const std::string& TKCell::ExtraHRefScreenTip() const { return FExtras->HRefScreenTip; }
 void TKCell::SetHRefScreenTip(std::string Value) {
   SetExtra(&TExtras::HRefScreenTip, std::move(Value));
 }
-const std::string& TKCell::Comment() const { return FExtras ? FExtras->Comment : EmptyText(); }
+const std::string& TKCell::ExtraComment() const { return FExtras->Comment; }
 void TKCell::SetComment(std::string Value) { SetExtra(&TExtras::Comment, std::move(Value)); }
-const std::string& TKCell::CommentAuthor() const {
-  return FExtras ? FExtras->CommentAuthor : EmptyText();
-}
+const std::string& TKCell::ExtraCommentAuthor() const { return FExtras->CommentAuthor; }
 void TKCell::SetCommentAuthor(std::string Value) {
   SetExtra(&TExtras::CommentAuthor, std::move(Value));
 }

@@ -32,6 +32,9 @@ int32_t PointsToPixels(double PixelSizeMM, double Points);
 // Points, rounded to hundredths, that Pixels of PixelSizeMM millimetres cover.
 double PixelsToPoints(int32_t Pixels, double PixelSizeMM);
 
+// The empty text that TKCell's rarely used texts read as when unset.
+inline const std::string TKCellNoText;
+
 // One cell. The texts that few cells carry (formula, hyperlink, comment) are kept out of line
 // so that a plain value cell stays small; their accessors behave like plain fields.
 class TKCell : public TPersistent {
@@ -43,20 +46,20 @@ class TKCell : public TPersistent {
   void Assign(const TPersistent* Source) override;
 
   // Formula as given (the report stores R1C1 notation); empty for none.
-  const std::string& Formula() const;
+  const std::string& Formula() const { return FExtras ? ExtraFormula() : kNoText; }
   void SetFormula(std::string Value);
   // The value as text, whatever its type.
   const std::string& Data() const { return FData; }
   void SetData(std::string Value) { FData = std::move(Value); }
   // Hyperlink target; empty for none.
-  const std::string& HRef() const;
+  const std::string& HRef() const { return FExtras ? ExtraHRef() : kNoText; }
   void SetHRef(std::string Value);
   // Hyperlink tooltip; meaningful only together with a non-empty HRef.
-  const std::string& HRefScreenTip() const;
+  const std::string& HRefScreenTip() const { return FExtras ? ExtraHRefScreenTip() : kNoText; }
   void SetHRefScreenTip(std::string Value);
-  const std::string& Comment() const;
+  const std::string& Comment() const { return FExtras ? ExtraComment() : kNoText; }
   void SetComment(std::string Value);
-  const std::string& CommentAuthor() const;
+  const std::string& CommentAuthor() const { return FExtras ? ExtraCommentAuthor() : kNoText; }
   void SetCommentAuthor(std::string Value);
   // The comment is shown permanently.
   bool AlwaysShowComment() const { return FAlwaysShowComment; }
@@ -73,6 +76,14 @@ class TKCell : public TPersistent {
 
  private:
   struct TExtras;
+  // What the rare texts read as while the cell has no extras; the checks stay inline, so that a
+  // writer walking millions of plain cells makes no call for them.
+  static constexpr const std::string& kNoText = TKCellNoText;
+  const std::string& ExtraFormula() const;
+  const std::string& ExtraHRef() const;
+  const std::string& ExtraHRefScreenTip() const;
+  const std::string& ExtraComment() const;
+  const std::string& ExtraCommentAuthor() const;
   // Gives the extras, creating them on first use.
   TExtras& Extras();
   // Stores Value into the field Member of the extras; an empty Value creates no extras.
