@@ -19,6 +19,7 @@
 // is the file's size over the time. bench/run.sh turns the JSON output into one table.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -367,11 +368,22 @@ void LibreOffice(benchmark::State& State, int32_t Records) {
       profileReady = true;
     }
     for (auto _ : State) {
-      const TOfficeRun startup = ConvertCsvWithOffice(tiny, outDir, profile);
+      // Start-up alone (a two-line CSV) varies by a second from run to run here, as much as
+      // converting 10,000 rows takes: the median of three runs is subtracted.
+      std::vector<TOfficeRun> startups;
+      for (int i = 0; i < 3; ++i) {
+        startups.push_back(ConvertCsvWithOffice(tiny, outDir, profile));
+        if (!startups.back().Ok) throw std::runtime_error("soffice conversion failed");
+      }
+      std::sort(startups.begin(), startups.end(),
+                [](const TOfficeRun& A, const TOfficeRun& B) { return A.WallSeconds < B.WallSeconds; });
+      const TOfficeRun& startup = startups[1];
       const TOfficeRun full = ConvertCsvWithOffice(csv, outDir, profile);
-      if (!startup.Ok || !full.Ok) throw std::runtime_error("soffice conversion failed");
+      if (!full.Ok) throw std::runtime_error("soffice conversion failed");
       State.SetIterationTime(std::max(1e-6, full.WallSeconds - startup.WallSeconds));
       State.counters["startup_s"] = startup.WallSeconds;
+      State.counters["startup_spread_s"] = startups[2].WallSeconds - startups[0].WallSeconds;
+      State.counters["full_s"] = full.WallSeconds;
       State.counters["child_cpu_s"] = full.ChildCpuSeconds - startup.ChildCpuSeconds;
     }
     const std::string ods = outDir + "/office-" + std::to_string(Records) + ".ods";
