@@ -97,7 +97,8 @@ def fmt_ratio(r):
 def main():
     context, results = load(sys.argv[1])
     sizes = sorted({size for (_, size) in results})
-    header = ["stage", "records", "ours ms", "ours CPU", "anchor", "anchor ms", "ratio", "MB/s", "B/cell", "goal"]
+    header = ["stage", "records", "ours ms", "ours CPU", "anchor", "anchor ms", "anchor CPU", "ratio", "MB/s", "B/cell",
+              "goal"]
     rows = []
     verdicts = []
 
@@ -111,7 +112,7 @@ def main():
             if ours is None:
                 continue
             if ours["error"]:
-                rows.append([label, f"{size:,}", "error", "", ours["error"][:60], "", "", "", "", ""])
+                rows.append([label, f"{size:,}", "error", "", ours["error"][:60], "", "", "", "", "", ""])
                 continue
             mbps = ours["bps"] / 1e6 if ours["bps"] else None
             peak = ours["peak"]
@@ -120,7 +121,7 @@ def main():
                 goals.append(verdict(mbps >= MBPS_GOALS[stage], f">= {MBPS_GOALS[stage]:.0f} MB/s"))
             if stage in CELL_GOALS and peak is not None:
                 goals.append(verdict(peak <= CELL_GOALS[stage], f"<= {CELL_GOALS[stage]:.0f} B/cell"))
-            rows.append([label, f"{size:,}", fmt_ms(ours["wall"]), fmt_ms(ours["cpu"]), "", "", "",
+            rows.append([label, f"{size:,}", fmt_ms(ours["wall"]), fmt_ms(ours["cpu"]), "", "", "", "",
                          f"{mbps:.0f}" if mbps else "-", f"{peak:.1f}" if peak is not None else "-",
                          "; ".join(goals)])
             for anchor, anchor_label, goal in ANCHORS.get(stage, []):
@@ -128,7 +129,7 @@ def main():
                 if theirs is None:
                     continue
                 if theirs["error"]:
-                    rows.append(["", "", "", "", anchor_label, "error: " + theirs["error"][:50], "", "", "", ""])
+                    rows.append(["", "", "", "", anchor_label, "error: " + theirs["error"][:50], "", "", "", "", ""])
                     continue
                 ratio = theirs["wall"] / ours["wall"] if ours["wall"] > 0 else None
                 text = ""
@@ -136,7 +137,10 @@ def main():
                     text = verdict(ratio >= goal[0], goal[1])
                 tmbps = theirs["bps"] / 1e6 if theirs["bps"] else None
                 tpeak = theirs["peak"]
-                rows.append(["", "", "", "", anchor_label, fmt_ms(theirs["wall"]), fmt_ratio(ratio),
+                # A child process's CPU time is its own counter (the process CPU time leaves it out).
+                child = theirs["counters"].get("child_cpu_s")
+                tcpu = child * 1000 if child is not None else theirs["cpu"]
+                rows.append(["", "", "", "", anchor_label, fmt_ms(theirs["wall"]), fmt_ms(tcpu), fmt_ratio(ratio),
                              f"{tmbps:.0f}" if tmbps else "-", f"{tpeak:.1f}" if tpeak is not None else "-", text])
         rows.append(None)
 
@@ -151,7 +155,7 @@ def main():
             growth = b["wall"] / a["wall"]
             limit = LINEAR_LIMIT * big / small / 10
             rows.append([label, f"{big:,}/{small:,}", fmt_ms(b["wall"]), fmt_ms(b["cpu"]), "same stage",
-                         fmt_ms(a["wall"]), f"{growth:.2f}x", "", "",
+                         fmt_ms(a["wall"]), fmt_ms(a["cpu"]), f"{growth:.2f}x", "", "",
                          verdict(growth <= limit, f"linear: <= {limit:g}x")])
 
     widths = [len(h) for h in header]
