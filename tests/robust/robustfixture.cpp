@@ -107,7 +107,8 @@ TFolderSnapshot Snapshot(const fs::path& Folder) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(Folder, error)) {
     const std::string name = entry.path().filename().string();
-    snapshot[name] = entry.is_directory() ? "<dir>" : ReadFile(entry.path());
+    // Only regular files are read: opening a FIFO would wait for a writer.
+    snapshot[name] = entry.is_regular_file() ? ReadFile(entry.path()) : entry.is_directory() ? "<dir>" : "<special>";
   }
   return snapshot;
 }

@@ -63,7 +63,8 @@ bool CanOpenForReading(const fs::path& File);
 std::string ReadFile(const fs::path& Path);
 void WriteFile(const fs::path& Path, const std::string& Bytes);
 
-// The names and contents of every entry of a folder (folders as "<dir>"), to show that a failed
+// The names and contents of every entry of a folder (folders as "<dir>", FIFOs, devices and
+// sockets as "<special>"), to show that a failed
 // save changed nothing and left no temporary file behind.
 using TFolderSnapshot = std::map<std::string, std::string>;
 TFolderSnapshot Snapshot(const fs::path& Folder);

@@ -4,6 +4,7 @@
 // must leave the folder it writes into exactly as it was: an existing good file byte for byte,
 // no temporary file left over.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,6 +179,30 @@ TEST_F(FailureTest, FullDisk) {
   ASSERT_TRUE(fileSystem.Fill("filler"));
   ExpectEveryWriterFailsCleanly("full disk", dir / "mnt",
                                 [&](const TWriter& w) { return dir / "mnt" / ("report" + w.Extension); });
+}
+
+// A target that exists but is not a regular file (a FIFO here; a device such as /dev/null in the
+// field, where "ventorel flight.r /dev/null" run as root would put a regular file in place of the
+// device) must not be replaced by the atomic rename: the save either writes through it or fails.
+// A reader is kept open on the FIFO so that a writer that writes through does not block.
+TEST_F(FailureTest, DISABLED_TargetThatIsNotARegularFileIsNotReplaced) {
+  TTempDir dir;
+  TTABULON small(nullptr);
+  BuildReportFromBytes(SampleLog(4), small, "small.r");
+  int number = 0;
+  for (const TWriter& writer : Writers()) {
+    if (writer.Name.rfind("ventorel-export", 0) == 0) continue;  // the same saves, run as a program
+    const fs::path folder = dir / std::to_string(number++);
+    fs::create_directory(folder);
+    const fs::path target = folder / ("pipe" + writer.Extension);
+    ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
+    const int reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    writer.Write(Log(), small, target);
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo(target)) << writer.Name << " replaced the FIFO with a regular file";
+    EXPECT_EQ(Snapshot(folder).size(), 1u) << writer.Name << " left a temporary file";
+  }
 }
 
 // Streams that write straight to a file: /dev/full fails every write with "No space left on
