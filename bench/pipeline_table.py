@@ -150,9 +150,11 @@ def main():
         for stage, label in STAGES:
             a = results.get((stage, small))
             b = results.get((stage, big))
-            if not a or not b or a["error"] or b["error"] or a["wall"] <= 0:
+            if not a or not b or a["error"] or b["error"] or a["cpu"] <= 0:
                 continue
-            growth = b["wall"] / a["wall"]
+            # CPU time: the sizes run minutes apart, and on a shared machine the wall clock of a
+            # run also holds whatever else ran then.
+            growth = b["cpu"] / a["cpu"]
             limit = LINEAR_LIMIT * big / small / 10
             rows.append([label, f"{big:,}/{small:,}", fmt_ms(b["wall"]), fmt_ms(b["cpu"]), "same stage",
                          fmt_ms(a["wall"]), fmt_ms(a["cpu"]), f"{growth:.2f}x", "", "",
@@ -166,7 +168,7 @@ def main():
     print()
     print(f"Pipeline table ({context.get('num_cpus', '?')} CPUs, load average at start "
           f"{', '.join(f'{x:.2f}' for x in context.get('load_avg', [])) or '?'}; medians; "
-          f"ratio = anchor time / our time, wall clock)")
+          f"ratio = anchor time / our time, wall clock; linearity on CPU time)")
     print("  ".join(h.ljust(w) for h, w in zip(header, widths)))
     print(line)
     for row in rows:

@@ -37,11 +37,8 @@ std::string Coordinates(const TKSheet& Sheet, int32_t Row) {
 }
 
 // The record rows run from row 10 to the row before "MIN", never beyond RowCount - 11.
-int32_t LastRecordRow(const TKSheet& Sheet) {
-  const int32_t limit = Sheet.RowCount() - kRowsAfterRecords;
-  int32_t last = kFirstRecordRow - 1;
-  while (last + 1 <= limit && CellText(Sheet, 0, last + 1) != "MIN") ++last;
-  return last;
+bool IsRecordRow(const TKSheet& Sheet, int32_t Row) {
+  return Row >= kFirstRecordRow && Row <= Sheet.RowCount() - kRowsAfterRecords && CellText(Sheet, 0, Row) != "MIN";
 }
 
 void WritePlacemarkPoint(TKsspXMLWriter& Writer, const std::string& Name, const std::string& Description,
@@ -57,9 +54,10 @@ void WritePlacemarkPoint(TKsspXMLWriter& Writer, const std::string& Name, const 
   Writer.EndElement();
 }
 
-// The "coordinates" element of the path, one "lon,lat,alt " per record row. A long flight makes
-// it megabytes long, so it goes to the writer in blocks instead of being collected first.
-void WritePathCoordinates(TKsspXMLWriter& Writer, const TKSheet& Sheet, int32_t First, int32_t Last) {
+// The "coordinates" element of the path, one "lon,lat,alt " per record row from First on; returns
+// the last record row. A long flight makes it megabytes long, so it goes to the writer in blocks
+// instead of being collected first, and the rows are found in the same pass.
+int32_t WritePathCoordinates(TKsspXMLWriter& Writer, const TKSheet& Sheet, int32_t First) {
   constexpr size_t kBlock = 64 * 1024;
   Writer.StartElement("coordinates", true, false, true);
   std::string block, escaped;
@@ -70,13 +68,15 @@ void WritePathCoordinates(TKsspXMLWriter& Writer, const TKSheet& Sheet, int32_t 
     Writer.WriteVerbatim(escaped, true, false);
     block.clear();
   };
-  for (int32_t row = First; row <= Last; ++row) {
+  int32_t row = First;
+  for (; IsRecordRow(Sheet, row); ++row) {
     AppendCoordinates(block, Sheet, row);
     block += ' ';
     if (block.size() >= kBlock) flush();
   }
   flush();
   Writer.EndElement();
+  return row - 1;
 }
 
 void WriteDocument(TKsspXMLWriter& Writer, const TKSheet& Sheet) {
@@ -96,7 +96,6 @@ void WriteDocument(TKsspXMLWriter& Writer, const TKSheet& Sheet) {
   Writer.EndElement();
 
   const int32_t first = kFirstRecordRow;
-  const int32_t last = LastRecordRow(Sheet);
 
   std::string start = "Start time: " + CellText(Sheet, 0, first) + "<br>";
   const std::string& date = CellText(Sheet, 1, 5);
@@ -109,7 +108,7 @@ void WriteDocument(TKsspXMLWriter& Writer, const TKSheet& Sheet) {
   Writer.WriteElement("extrude", "0");
   Writer.WriteElement("tessellate", "0");
   Writer.WriteElement("altitudeMode", "absolute");
-  WritePathCoordinates(Writer, Sheet, first, last);
+  const int32_t last = WritePathCoordinates(Writer, Sheet, first);
   Writer.EndElement();
   Writer.EndElement();
 
@@ -127,7 +126,7 @@ bool ExportFlightPathKml(const std::string& FileName, TTABULON& Workbook, TMessa
     // A path needs at least one record; without one the start and stop points would be read
     // from the title row.
     const TKSheet* sheet = Workbook.Sheets()->Sheet(0);
-    if (!sheet || LastRecordRow(*sheet) < kFirstRecordRow) {
+    if (!sheet || !IsRecordRow(*sheet, kFirstRecordRow)) {
       LogLine(Log, "Error (kml): the report holds no flight records");
       return false;
     }
