@@ -76,6 +76,19 @@ void* AllocateLargeSegment(bool HugePages) {
 #endif
 }
 
+// Faults in the first Bytes of a segment in one call instead of one trap per page; a segment
+// that is not backed by a huge page would otherwise take a trap every 4 KiB. Kernels without
+// the call fault the pages in as they are touched.
+void PrefaultLargeSegment(void* Segment, size_t Bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  constexpr size_t kPage = 4096;
+  madvise(Segment, std::min(kLargeSegmentBytes, (Bytes + kPage - 1) / kPage * kPage), MADV_POPULATE_WRITE);
+#else
+  (void)Segment;
+  (void)Bytes;
+#endif
+}
+
 void FreeLargeSegment(void* Segment) {
 #if defined(__linux__)
   munmap(Segment, kLargeSegmentBytes);
@@ -111,8 +124,7 @@ class TSegmentedArray {
       const TPosition pos = Locate(FSize);
       if (pos.Segment == FSegments.size()) {
         FSegments.reserve(FSegments.size() + 1);
-        const bool filled = NewSize - FSize >= SegmentCapacity(pos.Segment);
-        FSegments.push_back(AllocateSegment(pos.Segment, filled));
+        FSegments.push_back(AllocateSegment(pos.Segment, std::min(SegmentCapacity(pos.Segment), NewSize - FSize)));
       }
       T* segment = FSegments[pos.Segment];
       const size_t end = std::min(SegmentCapacity(pos.Segment), pos.Offset + (NewSize - FSize));
@@ -164,14 +176,17 @@ class TSegmentedArray {
     return Segment == 0 ? size_t{1} << kFirstBits : size_t{1} << (kFirstBits + Segment - 1);
   }
 
-  // Filled: the growth that asks for the segment fills it completely.
-  static T* AllocateSegment(size_t Segment, bool Filled) {
+  // Used: how many elements the growth that asks for the segment puts into it.
+  static T* AllocateSegment(size_t Segment, size_t Used) {
     if (Segment < kSmallSegments)
       return static_cast<T*>(::operator new(SegmentCapacity(Segment) * sizeof(T)));
     // Huge pages only for a segment that is filled at once: a huge page is resident as a whole
     // from its first touch, so the last, partly used segment of every column would otherwise
-    // cost up to 2 MiB of memory no cell uses. That one is faulted in page by page instead.
-    return static_cast<T*>(AllocateLargeSegment(Filled));
+    // cost up to 2 MiB of memory no cell uses. That one gets small pages, the used ones at once.
+    const bool filled = Used == SegmentCapacity(Segment);
+    void* memory = AllocateLargeSegment(filled);
+    if (!filled) PrefaultLargeSegment(memory, Used * sizeof(T));
+    return static_cast<T*>(memory);
   }
 
   static void FreeSegment(size_t Segment, T* Memory) {
