@@ -146,16 +146,26 @@ struct TColumnStats {
 
 void WriteRecordRow(TKSheet& Sheet, int32_t Row, const TFlyOSDRecord& Record,
                     std::array<TColumnStats, kValueColumns>& Stats) {
+  // Texts are made in place and copied into each cell once: a report holds millions of them.
+  char text[kShownQuotientMaxLength];
   TKCell& time = *Sheet.Cell(0, Row);
-  time.SetData(RecordTimeText(Record));
+  const uint8_t clock[3] = {Record.Hour, Record.Minute, Record.Second};
+  if (clock[0] < 100 && clock[1] < 100 && clock[2] < 100) {
+    for (int k = 0; k < 3; ++k) {
+      text[3 * k] = static_cast<char>('0' + clock[k] / 10);
+      text[3 * k + 1] = static_cast<char>('0' + clock[k] % 10);
+      if (k < 2) text[3 * k + 2] = ':';
+    }
+    time.AssignData(std::string_view(text, 8));
+  } else {
+    time.SetData(RecordTimeText(Record));
+  }
   time.SetCellStyle(kStyleCell);
   const std::array<TRecordField, kValueColumns> fields = RecordFields(Record);
   for (int32_t col = 1; col < kValueColumns; ++col) {
     const TRecordField& field = fields[static_cast<size_t>(col)];
-    std::string text;
-    AppendShownQuotient(text, field.Raw, field.Divisor);
     TKCell& cell = *Sheet.Cell(col, Row);
-    cell.SetData(std::move(text));
+    cell.AssignData(std::string_view(text, static_cast<size_t>(PutShownQuotient(text, field.Raw, field.Divisor) - text)));
     cell.SetCellType(KCNumber);
     cell.SetCellStyle(kStyleCell);
     Stats[static_cast<size_t>(col)].Add(field.Value());

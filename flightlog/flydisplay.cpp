@@ -1,6 +1,9 @@
 #include "flightlog/flydisplay.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "tabulon/numtext.h"
 
@@ -8,7 +11,7 @@ double ShownQuotient(int64_t Raw, int64_t Divisor) {
   return static_cast<double>(static_cast<long double>(Raw) / static_cast<long double>(Divisor));
 }
 
-void AppendShownQuotient(std::string& Out, int64_t Raw, int64_t Divisor) {
+char* PutShownQuotient(char* Out, int64_t Raw, int64_t Divisor) {
   int decimals = 0;
   for (int64_t d = Divisor; d > 1 && d % 10 == 0; d /= 10) ++decimals;
   const uint64_t magnitude = Raw < 0 ? 0 - static_cast<uint64_t>(Raw) : static_cast<uint64_t>(Raw);
@@ -20,21 +23,32 @@ void AppendShownQuotient(std::string& Out, int64_t Raw, int64_t Divisor) {
   int64_t power = 1;
   for (int i = 0; i < decimals; ++i) power *= 10;
   if (!plain || power != Divisor) {
-    AppendGeneral(Out, ShownQuotient(Raw, Divisor));
-    return;
+    const std::string general = FormatGeneral(ShownQuotient(Raw, Divisor));
+    const size_t length = std::min(general.size(), kShownQuotientMaxLength);
+    std::memcpy(Out, general.data(), length);
+    return Out + length;
   }
-  if (Raw < 0) Out += '-';
+  if (Raw < 0) *Out++ = '-';
   const auto unit = static_cast<uint64_t>(Divisor);
-  AppendInt(Out, static_cast<int64_t>(magnitude / unit));
+  Out = std::to_chars(Out, Out + kShownQuotientMaxLength, magnitude / unit).ptr;
   uint64_t fraction = magnitude % unit;
-  if (fraction == 0) return;
+  if (fraction == 0) return Out;
   int digits = decimals;
   while (fraction % 10 == 0) {
     fraction /= 10;
     --digits;
   }
-  Out += '.';
-  AppendZeroPadded(Out, static_cast<int64_t>(fraction), digits);
+  *Out++ = '.';
+  for (int i = digits - 1; i >= 0; --i) {
+    Out[i] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  return Out + digits;
+}
+
+void AppendShownQuotient(std::string& Out, int64_t Raw, int64_t Divisor) {
+  char text[kShownQuotientMaxLength];
+  Out.append(text, static_cast<size_t>(PutShownQuotient(text, Raw, Divisor) - text));
 }
 
 double ShownLatitude(const TFlyOSDRecord& Record) { return ShownQuotient(Record.Latitude, kDegreesDivisor); }

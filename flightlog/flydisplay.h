@@ -32,6 +32,9 @@ double ShownQuotient(int64_t Raw, int64_t Divisor);
 // the integers: a report writes millions of these, and the general double format costs several
 // times more than the digits themselves.
 void AppendShownQuotient(std::string& Out, int64_t Raw, int64_t Divisor);
+// The same text written to Out, which has room for kShownQuotientMaxLength bytes; returns its end.
+constexpr size_t kShownQuotientMaxLength = 32;
+char* PutShownQuotient(char* Out, int64_t Raw, int64_t Divisor);
 
 // Value zero-padded to Width digits; a negative value keeps its sign in front ("-05").
 std::string ZeroPadded(int64_t Value, int Width);

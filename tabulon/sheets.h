@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tabulon/colors.h"
@@ -51,6 +52,8 @@ class TKCell : public TPersistent {
   // The value as text, whatever its type.
   const std::string& Data() const { return FData; }
   void SetData(std::string Value) { FData = std::move(Value); }
+  // SetData from a piece of text, copied once into the cell's own storage.
+  void AssignData(std::string_view Value) { FData.assign(Value.data(), Value.size()); }
   // Hyperlink target; empty for none.
   const std::string& HRef() const { return FExtras ? ExtraHRef() : kNoText; }
   void SetHRef(std::string Value);
