@@ -121,12 +121,50 @@ char NormalQuote(char QuoteChar) { return QuoteChar == '\'' ? '\'' : '"'; }
 
 // --------------------------------------------------------------- text functions
 
+namespace {
+
+bool IsXmlChar(uint64_t Code) {
+  return Code == 0x9 || Code == 0xA || Code == 0xD || (Code >= 0x20 && Code <= 0xD7FF) ||
+         (Code >= 0xE000 && Code <= 0xFFFD) || (Code >= 0x10000 && Code <= 0x10FFFF);
+}
+
+// True for the references a reader resolves without a DTD: the five predefined entities and
+// character references to characters XML allows. Anything else ("&;", "&bogus;", "&#0;") would
+// make the whole document unreadable.
+bool IsResolvableReference(std::string_view Name) {
+  if (Name == "amp" || Name == "lt" || Name == "gt" || Name == "quot" || Name == "apos") return true;
+  if (Name.size() < 2 || Name[0] != '#') return false;
+  const bool hex = Name[1] == 'x';
+  const std::string_view digits = Name.substr(hex ? 2 : 1);
+  if (digits.empty() || digits.size() > 8) return false;
+  uint64_t code = 0;
+  for (const char ch : digits) {
+    int value;
+    if (ch >= '0' && ch <= '9')
+      value = ch - '0';
+    else if (hex && ch >= 'a' && ch <= 'f')
+      value = ch - 'a' + 10;
+    else if (hex && ch >= 'A' && ch <= 'F')
+      value = ch - 'A' + 10;
+    else
+      return false;
+    code = code * (hex ? 16 : 10) + static_cast<uint64_t>(value);
+  }
+  return IsXmlChar(code);
+}
+
+}  // namespace
+
 void AppendAmpersand(const std::string& Text, int Pos, std::string& Output) {
   // The characters after the 1-based position Pos start at the 0-based index Pos.
-  for (size_t i = static_cast<size_t>(std::max(Pos, 0)); i < Text.size(); ++i) {
+  const size_t start = static_cast<size_t>(std::max(Pos, 0));
+  for (size_t i = start; i < Text.size(); ++i) {
     if (Text[i] == ';') {
-      Output += '&';
-      return;
+      if (IsResolvableReference(std::string_view(Text).substr(start, i - start))) {
+        Output += '&';
+        return;
+      }
+      break;
     }
     if (EndsReference(Text[i])) break;
   }

@@ -68,7 +68,7 @@ TEST(FuzzFindings, DISABLED_ColumnIndexOfSevenLetterNames) {
 // the whole document is rejected. LibreOffice reads the Excel file with "&D" dropped from the name.
 // Only the references a reader resolves without a DTD may stay: amp, lt, gt, quot, apos and
 // character references to allowed characters.
-TEST(FuzzFindings, DISABLED_AmpersandsKeptOnlyForReferencesAReaderResolves) {
+TEST(FuzzFindings, AmpersandsKeptOnlyForReferencesAReaderResolves) {
   const std::string rejected[] = {"&;", "T&;", "&bogus;", "R&D;flight.r", "&am?p;", "&1;", "&#;", "&#0;", "&#xD800;", "&#xZZ;"};
   for (const std::string& text : rejected) {
     bool markup = false;

@@ -584,7 +584,8 @@ TEST(RichText, PlainTextEscaping) {
       {"ampersand at the end", "x&", "x&amp;", false},
       {"character reference", "&#65;", "&#65;", false},
       {"entity references", "&amp; &lt;x&gt;", "&amp; &lt;x&gt;", false},
-      {"ampersand then semicolon", "&;", "&;", false},
+      {"ampersand then semicolon", "&;", "&amp;;", false},
+      {"undefined entity", "R&D;x", "R&amp;D;x", false},
       {"reference cut by a quote", "&a\"b;", "&amp;a&quot;b;", false},
       {"reference cut by less-than", "&a<b;", "&amp;a&lt;b;", false},
   });

@@ -108,9 +108,13 @@ TEST(EscapeXml, ReplacesMarkupCharacters) {
       {"a & b;", false, "a &amp; b;"},
       {"ends&", false, "ends&amp;"},
       {"&", false, "&amp;"},
-      {"&;", false, "&;"},
+      // Only references a reader resolves without a DTD are kept.
+      {"&;", false, "&amp;;"},
+      {"&bogus;", false, "&amp;bogus;"},
+      {"&#0;", false, "&amp;#0;"},
       {"&a<b;", false, "&amp;a&lt;b;"},
-      {"&a&b;", false, "&amp;a&b;"},
+      {"&a&b;", false, "&amp;a&amp;b;"},
+      {"&a&gt;", false, "&amp;a&gt;"},
       {"&a\"b;", false, "&amp;a&quot;b;"},
       {"&a'b;", false, "&amp;a&apos;b;"},
       {"&a>b;", false, "&amp;a&gt;b;"},
@@ -168,7 +172,10 @@ TEST(AppendAmpersand, DecidesFromTheCharactersAfterPos) {
   const Case cases[] = {
       {"&amp;", 1, "&"},
       {"x&#169;y", 2, "&"},
-      {"&;", 1, "&"},
+      {"&;", 1, "&amp;"},          // no name: not a reference a reader resolves
+      {"&name;", 1, "&amp;"},      // undefined entity
+      {"&#xD800;", 1, "&amp;"},    // not a character XML allows
+      {"&#x1F600;", 1, "&"},
       {"&name", 1, "&amp;"},       // end of text before any ';'
       {"&", 1, "&amp;"},           // the last character
       {"a&b c;", 2, "&amp;"},      // space first
@@ -180,8 +187,8 @@ TEST(AppendAmpersand, DecidesFromTheCharactersAfterPos) {
       {"&b<c;", 1, "&amp;"},
       {"&b>c;", 1, "&amp;"},
       {"&b&c;", 1, "&amp;"},       // the next ampersand ends the search
-      {"&b&c;", 3, "&"},           // the second one starts a reference
-      {"&=%/;", 1, "&"},           // what lies between is not examined
+      {"&b&lt;", 3, "&"},          // the second one starts a reference
+      {"&=%/;", 1, "&amp;"},
   };
   for (const Case& c : cases) {
     std::string out = "out:";
