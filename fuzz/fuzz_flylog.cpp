@@ -69,10 +69,19 @@ class TOdsFormulas {
   std::vector<std::pair<TKCell*, std::string>> FSaved;
 };
 
-const std::filesystem::path& KmlPath() {
-  static const std::filesystem::path path =
+// The KML export writes a file: one per process, removed when the run ends.
+struct TKmlFile {
+  std::filesystem::path Path =
       std::filesystem::temp_directory_path() / ("ventorel-fuzz-" + std::to_string(::getpid()) + ".kml");
-  return path;
+  ~TKmlFile() {
+    std::error_code ignored;
+    std::filesystem::remove(Path, ignored);
+  }
+};
+
+const std::filesystem::path& KmlPath() {
+  static const TKmlFile file;
+  return file.Path;
 }
 
 std::string FileText(const std::filesystem::path& Path) {
