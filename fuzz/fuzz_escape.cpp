@@ -3,8 +3,8 @@
 // unchanged, so bytes outside that set would say nothing about escaping).
 //
 // Checks: the escaped text is well-formed both as element content and as an attribute value;
-// with AlwaysEscapeAmp a reader gets the text back exactly; AppendAmpersand appends "&" exactly
-// when a ';' comes before any delimiter and "&amp;" otherwise.
+// with AlwaysEscapeAmp a reader gets the text back exactly; AppendAmpersand keeps an ampersand
+// bare only before a reference a reader resolves.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,20 +19,29 @@ bool IsDelimiter(char C) {
          C == '>';
 }
 
-// What AppendAmpersand must append for the '&' at the 0-based index At.
-std::string ExpectedAmpersand(const std::string& Text, size_t At) {
-  for (size_t i = At + 1; i < Text.size(); ++i) {
-    if (Text[i] == ';') return "&";
-    if (IsDelimiter(Text[i])) break;
-  }
-  return "&amp;";
+// Checks what AppendAmpersand appended for the '&' at the 0-based index At: a bare '&' only where
+// a reference a reader resolves follows (else the document is rejected), and "&amp;" only where
+// none does, or where a character reference is written with more than eight digits (leading
+// zeros; escaping it then only keeps its text visible).
+void CheckAmpersand(const std::string& Text, size_t At, const std::string& Appended) {
+  size_t end = At + 1;
+  while (end < Text.size() && Text[end] != ';' && !IsDelimiter(Text[end])) ++end;
+  const bool reference = end < Text.size() && Text[end] == ';';
+  const std::string candidate = reference ? Text.substr(At, end - At + 1) : std::string();
+  const bool resolvable = reference && fuzzcheck::IsAcceptedReference(candidate);
+  const bool numeric = candidate.size() > 2 && candidate[1] == '#';
+  const size_t digits = numeric ? candidate.size() - (candidate[2] == 'x' ? 4 : 3) : 0;
+  const bool longNumber = numeric && digits > 8;
+  const bool ok = Appended == "&" ? resolvable : Appended == "&amp;" && (!resolvable || longNumber);
+  if (!ok)
+    fuzzcheck::Fail("AppendAmpersand at " + std::to_string(At + 1) + " appended " + Appended + " before " + candidate,
+                    Text, Appended);
 }
 
 void CheckWellFormed(const std::string& Text, const std::string& Escaped, const char* Wrapper) {
   const std::string xml = Wrapper[0] == 'e' ? "<r>" + Escaped + "</r>" : "<r a=\"" + Escaped + "\" b='" + Escaped + "'/>";
-  const std::string checked = fuzzcheck::Strict() ? xml : fuzzcheck::WithoutRejectedReferences(xml);
   std::string why;
-  if (!fuzzcheck::WellFormed(checked, false, &why))
+  if (!fuzzcheck::WellFormed(xml, false, &why))
     fuzzcheck::Fail(std::string("escaped text is not well-formed as ") + Wrapper + ": " + why, Text, xml);
 }
 
@@ -57,10 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '&') continue;
-    std::string out = "x";
+    std::string out;
     AppendAmpersand(text, static_cast<int>(i + 1), out);
-    if (out != "x" + ExpectedAmpersand(text, i))
-      fuzzcheck::Fail("AppendAmpersand at " + std::to_string(i + 1) + " appended the wrong text", text, out);
+    CheckAmpersand(text, i, out);
   }
   return 0;
 }

@@ -38,10 +38,7 @@ std::string Decimal(int64_t Value) { return std::to_string(Value); }
 
 void CheckDocument(const char* Kind, const std::string& Input, const std::string& Document) {
   std::string why;
-  // Known open fault: a name holding "&...;" is kept as an (undefined) reference. Checked only
-  // with VENTOREL_FUZZ_STRICT=1, so that the run goes on checking everything else.
-  const std::string checked = fuzzcheck::Strict() ? Document : fuzzcheck::WithoutRejectedReferences(Document);
-  if (!fuzzcheck::WellFormed(checked, true, &why))
+  if (!fuzzcheck::WellFormed(Document, true, &why))
     fuzzcheck::Fail(std::string(Kind) + " is not well-formed: " + why, Input, Document);
 }
 

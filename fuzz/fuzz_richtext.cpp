@@ -19,9 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string converted = RichTextToXML(text, hasMarkup);
 
   const std::string xml = std::string("<Data xmlns:html=\"") + kExcelHtmlNamespace + "\">" + converted + "</Data>";
-  const std::string checked = fuzzcheck::Strict() ? xml : fuzzcheck::WithoutRejectedReferences(xml);
   std::string why;
-  if (!fuzzcheck::WellFormed(checked, false, &why))
+  if (!fuzzcheck::WellFormed(xml, false, &why))
     fuzzcheck::Fail("RichTextToXML gave text that is not well-formed: " + why, text, converted);
 
   std::string appended = "prefix";

@@ -80,23 +80,6 @@ struct TDoc {
   TDoc& operator=(const TDoc&) = delete;
 };
 
-bool IsDelimiter(char C) {
-  switch (C) {
-    case '\t':
-    case '\n':
-    case '\r':
-    case ' ':
-    case '"':
-    case '&':
-    case '\'':
-    case '<':
-    case '>':
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 void Fail(std::string_view What, std::string_view Input, std::string_view Output) {
@@ -187,23 +170,6 @@ bool IsAcceptedReference(std::string_view Reference) {
     if (code > 0x10FFFF) return false;
   }
   return AllowedCodePoint(static_cast<uint32_t>(code));
-}
-
-std::string WithoutRejectedReferences(std::string_view Xml) {
-  std::string out;
-  out.reserve(Xml.size() + 64);
-  size_t copied = 0;
-  for (size_t at = Xml.find('&'); at != std::string_view::npos; at = Xml.find('&', at + 1)) {
-    size_t end = at + 1;
-    while (end < Xml.size() && Xml[end] != ';' && !IsDelimiter(Xml[end])) ++end;
-    if (end < Xml.size() && Xml[end] == ';' && !IsAcceptedReference(Xml.substr(at, end - at + 1))) {
-      out.append(Xml.substr(copied, at - copied));
-      out += "&amp;";
-      copied = at + 1;
-    }
-  }
-  out.append(Xml.substr(copied));
-  return out;
 }
 
 bool Strict() {

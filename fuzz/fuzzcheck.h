@@ -32,15 +32,11 @@ std::string RootAttribute(std::string_view Document, const char* Name);
 // Text as an XML reader reports it: CR LF and lone CR become LF.
 std::string NormalizedNewlines(std::string_view Text);
 
-// An ampersand that AppendAmpersand leaves bare starts a reference: '&', a run without TAB, LF,
-// CR, space, '"', '&', '\'', '<' or '>', then ';'. True when that reference is one a reader
-// without a DTD accepts: amp, lt, gt, quot, apos, or a character reference to an allowed character.
+// Reference is "&...;". True when it is one a reader resolves without a DTD: amp, lt, gt, quot,
+// apos, or a character reference to a character XML allows.
 bool IsAcceptedReference(std::string_view Reference);
 
-// A copy of Xml in which each bare reference that a reader rejects (see IsAcceptedReference) has
-// its '&' written as "&amp;". Lets a target keep checking everything else while the known fault
-// of kept undefined references is open. Set VENTOREL_FUZZ_STRICT=1 to check without it.
-std::string WithoutRejectedReferences(std::string_view Xml);
+// VENTOREL_FUZZ_STRICT=1: also fail on known open faults that the targets otherwise step around.
 bool Strict();
 
 }  // namespace fuzzcheck
