@@ -62,11 +62,11 @@ TEST(FuzzFindings, DISABLED_ColumnIndexOfSevenLetterNames) {
 }
 
 // fuzz_escape input "\0T&;", fuzz_richtext input "&;", fuzz_flylog input "\x01&;" (a log named
-// "&;"): an ampersand with a ';' before the next delimiter is kept as the start of a reference
-// whatever stands between, so "&;", "&bogus;" or a file name like "R&D;flight.r" reach the
+// "&;"): an ampersand with a ';' before the next delimiter was kept as the start of a reference
+// whatever stood between, so "&;", "&bogus;" or a file name like "R&D;flight.r" reached the
 // document as references that no XML reader accepts (undefined entity, or no name at all), and
-// the whole document is rejected. LibreOffice reads the Excel file with "&D" dropped from the name.
-// Only the references a reader resolves without a DTD may stay: amp, lt, gt, quot, apos and
+// the whole document was rejected; LibreOffice read the Excel file with "&D" dropped from the
+// name. Only the references a reader resolves without a DTD may stay: amp, lt, gt, quot, apos and
 // character references to allowed characters.
 TEST(FuzzFindings, AmpersandsKeptOnlyForReferencesAReaderResolves) {
   const std::string rejected[] = {"&;", "T&;", "&bogus;", "R&D;flight.r", "&am?p;", "&1;", "&#;", "&#0;", "&#xD800;", "&#xZZ;"};
