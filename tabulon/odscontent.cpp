@@ -371,6 +371,30 @@ void TOdsContentWriter::WriteOdsTable(size_t Position, const TKSheet* Sheet, con
   FWriter.EndElement();
 }
 
+// True when Text already is OdsNumberText of its own value, so that it can be the office:value as
+// it stands: an optional '-', digits without a leading zero (a lone 0 before the point), an
+// optional point with digits that do not end in 0, at most 14 digits in all (their double gives
+// them back exactly, and no such value lies so close below a power of ten that the digit count
+// OdsNumberText takes from log10 comes out one too high), and not "-0". A report holds millions of such cells; parsing each one and
+// formatting it again was a quarter of the time content.xml took.
+bool IsOdsNumberText(std::string_view Text) {
+  size_t i = Text.size() > 0 && Text[0] == '-' ? 1 : 0;
+  const size_t integerStart = i;
+  while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') ++i;
+  const size_t integerDigits = i - integerStart;
+  if (integerDigits == 0 || (integerDigits > 1 && Text[integerStart] == '0')) return false;
+  size_t fractionDigits = 0;
+  if (i < Text.size()) {
+    if (Text[i] != '.') return false;
+    const size_t fractionStart = ++i;
+    while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') ++i;
+    fractionDigits = i - fractionStart;
+    if (i != Text.size() || fractionDigits == 0 || Text.back() == '0') return false;
+  }
+  if (integerDigits + fractionDigits > 14) return false;
+  return !(integerStart == 1 && fractionDigits == 0 && Text[1] == '0');
+}
+
 void TOdsContentWriter::WriteOdsCell(const TKSheet& Sheet, const TMergeLookup& Merge, int32_t Col, int32_t Row) {
   const TKCell& cell = *Sheet.Cell(Col, Row);
   int32_t corner = -1;
@@ -396,7 +420,10 @@ void TOdsContentWriter::WriteOdsCell(const TKSheet& Sheet, const TMergeLookup& M
   switch (uncomputed ? KCString : cell.CellType()) {
     case KCNumber:
       // The number text is built locale-free, so it already has a point as separator.
-      FAttrs.Add("office:value", OdsNumberText(CellTextToFloat(data, 0)));
+      if (IsOdsNumberText(data))
+        FAttrs.Add("office:value", data);
+      else
+        FAttrs.Add("office:value", OdsNumberText(CellTextToFloat(data, 0)));
       FAttrs.Add("office:value-type", "float");
       break;
     case KCBoolean:

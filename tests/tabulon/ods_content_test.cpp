@@ -544,6 +544,32 @@ TEST(OdsTextForms, LengthsNumbersAndTruthValues) {
   EXPECT_STREQ(OdsBoolText(false), "false");
 }
 
+// A number cell's office:value is the value its text stands for, in OdsNumberText's form, whether
+// the text is already in that form (copied) or not (read and formatted again).
+TEST(OdsTextForms, NumberCellValueIsTheNumberTextOfItsValue) {
+  const char* const texts[] = {"0",    "-0",    "5",     "-5",     "007",      "0.5",   "-0.5",   "12.50",
+                               "12.",  ".5",    "+5",    "1e5",    "1E5",      "1,5",   "-",      " 5",
+                               "5 ",   "47.397739",    "-33.8688", "0.0001",  "0.000000000000001",
+                               "123456789012345",      "1234567890123456",    "99999999999999.9",
+                               "9999999999999.99",     "99999999999999",
+                               "0.1234567890123456",   "100000000000000000000", "-0.000001", "00.5", "1.2.3"};
+  auto workbook = NewWorkbook(1, 1, static_cast<int>(std::size(texts)));
+  TKSheet& sheet = *workbook->Sheets()->Sheet(0);
+  for (size_t r = 0; r < std::size(texts); ++r) {
+    sheet.Cell(0, static_cast<int32_t>(r))->SetCellType(KCNumber);
+    sheet.Cell(0, static_cast<int32_t>(r))->SetData(texts[r]);
+  }
+  const std::string content = Content(*workbook);
+  size_t at = 0;
+  for (const char* text : texts) {
+    at = content.find("office:value=\"", at);
+    ASSERT_NE(at, std::string::npos) << text;
+    at += 14;
+    const std::string written = content.substr(at, content.find('"', at) - at);
+    EXPECT_EQ(written, OdsNumberText(CellTextToFloat(text, 0))) << text;
+  }
+}
+
 // -------------------------------------------------------------------------------------- cells
 
 struct TCellCase {
