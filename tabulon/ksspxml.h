@@ -50,8 +50,9 @@ using TKAttrArray = std::array<std::string, 2>;
 std::string EscapeXml(const std::string& Text, bool AlwaysEscapeAmp);
 
 // Appends to Output either a bare '&' (the ampersand at the 1-based position Pos of Text starts a
-// reference: a ';' comes before any TAB, LF, CR, space, '"', '&', '\'', '<' or '>') or "&amp;"
-// (no ';' first, or the text ends).
+// reference a reader resolves: a ';' comes before any TAB, LF, CR, space, '"', '&', '\'', '<' or
+// '>', and the name between is amp, lt, gt, quot, apos or a character reference to a character
+// XML allows) or "&amp;" (anything else).
 void AppendAmpersand(const std::string& Text, int Pos, std::string& Output);
 
 // Appends EscapeXml(Text, true) to Out; copies Text in one piece when it holds nothing to escape.

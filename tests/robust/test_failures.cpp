@@ -185,7 +185,7 @@ TEST_F(FailureTest, FullDisk) {
 // field, where "ventorel flight.r /dev/null" run as root would put a regular file in place of the
 // device) must not be replaced by the atomic rename: the save either writes through it or fails.
 // A reader is kept open on the FIFO so that a writer that writes through does not block.
-TEST_F(FailureTest, DISABLED_TargetThatIsNotARegularFileIsNotReplaced) {
+TEST_F(FailureTest, TargetThatIsNotARegularFileIsNotReplaced) {
   TTempDir dir;
   TTABULON small(nullptr);
   BuildReportFromBytes(SampleLog(4), small, "small.r");
