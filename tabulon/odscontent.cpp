@@ -1,6 +1,7 @@
 #include "tabulon/odscontent.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
@@ -548,8 +549,14 @@ std::string OdsNumberText(double Value) {
   // would be shown and computed with less precision than the cell's text holds.
   int decimals = 0;
   if (Value != 0 && std::isfinite(Value)) {
-    const int integerDigits = static_cast<int>(std::floor(std::log10(std::fabs(Value)))) + 1;
-    decimals = std::clamp(15 - integerDigits, 0, 330);
+    // The decimal exponent of the value rounded to 15 significant digits (log10 would round
+    // 99999999999999.9 up to 14 and lose its last digit).
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::scientific, 14);
+    const char* exponent = std::find(buffer, result.ptr, 'e');
+    int power = 0;
+    std::from_chars(exponent + (exponent[1] == '+' ? 2 : 1), result.ptr, power);
+    decimals = std::clamp(14 - power, 0, 330);
   }
   return CommaToPoint(FormatDecimals(Value, decimals));
 }

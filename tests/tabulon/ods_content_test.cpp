@@ -538,7 +538,7 @@ TEST(OdsTextForms, LengthsNumbersAndTruthValues) {
   for (const auto& [mm, text] : lengths) EXPECT_EQ(OdsLengthText(mm), text) << mm;
   const std::pair<double, const char*> numbers[] = {
       {1.5, "1.5"},         {0.123456789, "0.123456789"}, {-2.3666666666666667, "-2.36666666666667"}, {-33.8688, "-33.8688"}, {-0.0, "0"},
-      {1e20, "100000000000000000000"}, {55.123456, "55.123456"}, {12, "12"}, {1e-8, "0.00000001"}, {0.1 + 0.2, "0.3"}};
+      {1e20, "100000000000000000000"}, {55.123456, "55.123456"}, {12, "12"}, {1e-8, "0.00000001"}, {0.1 + 0.2, "0.3"}, {99999999999999.9, "99999999999999.9"}, {9.9999999999999999e13, "100000000000000"}};
   for (const auto& [value, text] : numbers) EXPECT_EQ(OdsNumberText(value), text) << value;
   EXPECT_STREQ(OdsBoolText(true), "true");
   EXPECT_STREQ(OdsBoolText(false), "false");
