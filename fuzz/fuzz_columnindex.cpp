@@ -41,10 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const int32_t got = ColumnIndex(text, zeroBased);
   const int64_t number = PlainColumnNumber(text);
   const int64_t expected = number < 0 ? -1 : (zeroBased ? number - 1 : number);
-  // Known open fault: every seven-letter name (321272407 to 2147483647) gives -1. Skipped unless
-  // VENTOREL_FUZZ_STRICT=1 so that the run goes on checking everything else.
-  const bool knownSevenLetters = got == -1 && text.size() == 7 && number > 0;
-  if (got != expected && !(knownSevenLetters && !fuzzcheck::Strict()))
+  if (got != expected)
     fuzzcheck::Fail("ColumnIndex gave " + std::to_string(got) + ", expected " + std::to_string(expected), text,
                     std::to_string(got));
   if (got >= 0 && number > 0) {

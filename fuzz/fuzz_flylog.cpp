@@ -1,6 +1,6 @@
 // A flight log of any bytes, through the reader, the report and every export.
-// Input: 1 byte n, then n bytes of the log's file name (made into characters an XML document may
-// hold: the writers copy names unconverted, as the toolkit delivers them in UTF-8), then the log.
+// Input: 1 byte n, then n bytes of the log's file name (any bytes, as a Linux file name may be),
+// then the log.
 //
 // Checks: the reader never throws, reads the stream to its end, returns as many records as its
 // count says and no more than the bytes can hold; the report has count + 20 rows; the Excel 2003
@@ -91,7 +91,7 @@ std::string FileText(const std::filesystem::path& Path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size == 0) return 0;
   const size_t nameSize = std::min<size_t>(Data[0], Size - 1);
-  const std::string fileName = fuzzcheck::XmlText(Data + 1, nameSize);
+  const std::string fileName(reinterpret_cast<const char*>(Data + 1), nameSize);
   const std::string logBytes(reinterpret_cast<const char*>(Data + 1 + nameSize), Size - 1 - nameSize);
   const std::string input(reinterpret_cast<const char*>(Data), Size);
 

@@ -172,12 +172,4 @@ bool IsAcceptedReference(std::string_view Reference) {
   return AllowedCodePoint(static_cast<uint32_t>(code));
 }
 
-bool Strict() {
-  static const bool strict = [] {
-    const char* value = std::getenv("VENTOREL_FUZZ_STRICT");
-    return value && value[0] == '1';
-  }();
-  return strict;
-}
-
 }  // namespace fuzzcheck

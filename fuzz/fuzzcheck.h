@@ -36,7 +36,4 @@ std::string NormalizedNewlines(std::string_view Text);
 // apos, or a character reference to a character XML allows.
 bool IsAcceptedReference(std::string_view Reference);
 
-// VENTOREL_FUZZ_STRICT=1: also fail on known open faults that the targets otherwise step around.
-bool Strict();
-
 }  // namespace fuzzcheck

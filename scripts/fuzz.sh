@@ -6,8 +6,7 @@
 #   scripts/fuzz.sh [SECONDS_PER_TARGET]      default 180
 #
 # Environment: FUZZ_BUILD (build directory, default build-fuzz), FUZZ_JOBS (targets run at the same
-# time, default 2), FUZZ_TARGETS (names to run, default all), VENTOREL_FUZZ_STRICT=1 (also fail on
-# the known open faults that the targets otherwise step around).
+# time, default 2), FUZZ_TARGETS (names to run, default all).
 # The corpus grows in $FUZZ_BUILD/fuzz-corpus/<target> from run to run; inputs that fail a check
 # land in $FUZZ_BUILD/fuzz-artifacts. Exit code 1 when any target failed.
 set -euo pipefail

@@ -473,9 +473,12 @@ int32_t ColumnIndex(std::string_view Text, bool ZeroBased) {
     char ch = Text[i];
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     if (ch < 'A' || ch > 'Z') return -1;
+    // The place value matters only when another letter uses it: after the last (seventh) letter
+    // of FXSHRXW it is beyond 32 bits while the name itself is not.
+    if (place > kMax) return -1;
     sum += (ch - 'A' + 1) * place;
+    if (sum > kMax) return -1;
     place *= 26;
-    if (sum > kMax || place > kMax) return -1;
   }
   return static_cast<int32_t>(ZeroBased ? sum - 1 : sum);
 }

@@ -30,6 +30,33 @@ void Build(TBuilt& Out, int Count, int32_t Version = 2, const std::string& FileN
 
 }  // namespace
 
+// A file name is any bytes but '/' and NUL; the header cell must hold text both documents (which
+// declare UTF-8 and XML 1.0) can carry, and keep every name that already is such text.
+TEST(FlyReport, FileNameCellHoldsOnlyXmlTextInUtf8) {
+  const struct {
+    const char* Name;
+    const char* Shown;
+  } cases[] = {
+      {"Flug über Zürich & \"Tal\".r", "Flug über Zürich & \"Tal\".r"},
+      {"tab\there\nand\rthere.r", "tab\there\nand\rthere.r"},
+      {"\xF0\x9F\x9B\xA9 \xE2\x82\xAC \xDF\xBF \xEF\xBF\xBD.r", "\xF0\x9F\x9B\xA9 \xE2\x82\xAC \xDF\xBF \xEF\xBF\xBD.r"},
+      {"flight\x01\x1B\x7F.r", "flight\xEF\xBF\xBD\xEF\xBF\xBD\x7F.r"},       // controls; DEL is allowed
+      {"Fl\xFCg.r", "Fl\xEF\xBF\xBDg.r"},                                      // Latin-1
+      {"cut \xE2\x82.r", "cut \xEF\xBF\xBD.r"},                                // one mark for a cut sequence
+      {"end \xF0\x9F\x9B", "end \xEF\xBF\xBD"},                               // cut at the end
+      {"\xC0\xAF \xE0\x80\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                   // surrogate
+      {"\xF4\x90\x80\x80 \xF8", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD"},  // above U+10FFFF
+      {"\xEF\xBF\xBE\xEF\xBF\xBF.r", "\xEF\xBF\xBD\xEF\xBF\xBD.r"},                 // non-characters
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    TBuilt r;
+    Build(r, 1, 2, c.Name);
+    EXPECT_EQ(r.Text(1, 0), c.Shown) << ::testing::PrintToString(std::string(c.Name));
+  }
+}
+
 TEST(FlyReport, HeaderBlockTitlesAndLayoutOfAVersion2Log) {
   TBuilt r;
   Build(r, 5, 2, "my flight.r");

@@ -1,5 +1,4 @@
-// Faults the fuzz targets found, each kept as the input that showed it. Tests of faults that are
-// still open are disabled (run them with --gtest_also_run_disabled_tests); the fix enables them.
+// Faults the fuzz targets found, each kept as the input that showed it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -48,7 +47,7 @@ TReportDocuments ReportDocuments(const std::string& Log, const std::string& File
 // fuzz_columnindex, inputs "\0FXSHRXW" and "\0AJJxxmm": every seven-letter name was refused as beyond 32 bits,
 // although AAAAAAA (321272407) to FXSHRXW (2147483647) are within them. The check of the place
 // value after the last letter rejected it.
-TEST(FuzzFindings, DISABLED_ColumnIndexOfSevenLetterNames) {
+TEST(FuzzFindings, ColumnIndexOfSevenLetterNames) {
   const struct {
     const char* Name;
     bool ZeroBased;
@@ -92,11 +91,11 @@ TEST(FuzzFindings, AmpersandsKeptOnlyForReferencesAReaderResolves) {
   EXPECT_TRUE(WellFormedXml(ReportDocuments(SampleLog(5), "R&D;flight.r").Excel, &why)) << why;
 }
 
-// A log file name is written into the report's header cell as it stands. On Linux a name may
+// A log file name was written into the report's header cell as it stood. On Linux a name may
 // hold control characters or bytes that are not UTF-8 (a Latin-1 name from an old stick), and the
-// command-line tools pass names on unconverted: both documents, which declare UTF-8, are then
+// command-line tools pass names on unconverted: both documents, which declare UTF-8, were then
 // rejected by every strict reader ("PCDATA invalid Char value 1", "Input is not proper UTF-8").
-TEST(FuzzFindings, DISABLED_FileNamesThatAreNotXmlTextGiveWellFormedReports) {
+TEST(FuzzFindings, FileNamesThatAreNotXmlTextGiveWellFormedReports) {
   const std::string names[] = {"flight\x01.r", "tab\tand\x1B escape.r", "Fl\xFCg.r", "cut \xE2\x82.r", "\xEF\xBF\xBE.r"};
   for (const std::string& name : names) {
     const TReportDocuments documents = ReportDocuments(SampleLog(5), name);

@@ -215,7 +215,7 @@ TEST(ColumnIndex, NamesAndFailures) {
       {"AJYN", false, 25000}, {"ZZZZZZ", false, 321272406},
       {"", false, 0},        {"", true, -1},          {"A1", false, -1},
       {"A B", false, -1},    {"\xC3\x84", false, -1}, {"@", false, -1},
-      {"[", false, -1},      {"AAAAAAA", false, -1},  // seven letters pass 32 bits
+      {"[", false, -1},      {"AAAAAAA", false, 321272407},
       {"ZZZZZZZZZZZZZZZZZZZZ", false, -1},
   };
   for (const TCase& c : cases) EXPECT_EQ(ColumnIndex(c.Text, c.ZeroBased), c.Expected) << c.Text;
