@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqcustomplot-dev
-  libzip-dev
+  libzip-dev libisal-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-dev libxml2-utils
   libxlsxwriter-dev zlib1g-dev libdeflate-dev

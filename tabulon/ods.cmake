@@ -1,7 +1,7 @@
 # OpenDocument spreadsheet writer: content.xml, the other package documents and the ZIP archive.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
-pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+pkg_check_modules(LIBISAL REQUIRED IMPORTED_TARGET libisal)
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 add_library(tabulon_ods STATIC
@@ -11,5 +11,5 @@ add_library(tabulon_ods STATIC
 target_include_directories(tabulon_ods PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(tabulon_ods
   PUBLIC tabulon_savehelpers tabulon_model tabulon_styles tabulon_xml tabulon_base
-  PRIVATE PkgConfig::LIBZIP PkgConfig::LIBDEFLATE ZLIB::ZLIB Threads::Threads)
+  PRIVATE PkgConfig::LIBZIP PkgConfig::LIBISAL Threads::Threads)
 ventorel_warnings(tabulon_ods)

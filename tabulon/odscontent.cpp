@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tabulon/cellpieces.h"
+#include "tabulon/mergemap.h"
 #include "tabulon/numtext.h"
 #include "tabulon/sheets.h"
 #include "tabulon/workbook.h"
@@ -63,15 +65,10 @@ void SetUpOdsWriter(TKsspXMLWriter& Writer, const TKTextConverter& Converter) {
 
 namespace {
 
-// The four element forms every package document uses.
+// The element forms of the document outside the cells ("open" and "empty"); cells are written as
+// pieces in the same forms.
 void OpenElement(TKsspXMLWriter& W, std::string_view Name) { W.StartElement(Name, true, true, true); }
 void EmptyElement(TKsspXMLWriter& W, std::string_view Name) { W.WriteEmptyElement(Name, true, true); }
-void TextElement(TKsspXMLWriter& W, std::string_view Name, std::string_view Text) {
-  W.WriteElement(Name, Text, true, false, true);
-}
-void InlineElement(TKsspXMLWriter& W, std::string_view Name, std::string_view Text) {
-  W.WriteElement(Name, Text, false, false, true);
-}
 
 // Prefix followed by the decimal number: "co0", "ro12", "ce3".
 std::string NumberedName(std::string_view Prefix, int64_t Number) {
@@ -139,59 +136,19 @@ void AddFontTriple(TKAttributes& Attrs, std::string_view First, std::string_view
   Attrs.Add(std::string("style:") + std::string(Base) + "-complex", Value);
 }
 
-// Finds the merged area that has (Col, Row) as its corner and the one that contains it, with the
-// list's own first-match rule. Sheets with many areas get a per-row index so that every cell
-// does not scan the whole list.
-class TMergeLookup {
- public:
-  explicit TMergeLookup(const TKSheet& Sheet) : FMerge(*Sheet.MergeCells()) {
-    const int32_t count = FMerge.Count();
-    if (count <= kDirectLimit) return;
-    FByRow.resize(static_cast<size_t>(std::max(Sheet.RowCount(), 0)));
-    for (int32_t i = 0; i < count; ++i) {
-      const TKCellRect area = FMerge.Areas(i);
-      for (int64_t r = std::max(area.Top, 0); r <= area.Bottom && r < static_cast<int64_t>(FByRow.size()); ++r)
-        FByRow[static_cast<size_t>(r)].push_back(i);
-    }
-    FIndexed = true;
-  }
-
-  // Corner and Inside as FindAreaByCorner and FindAreaAt give them.
-  void Find(int32_t Col, int32_t Row, int32_t& Corner, int32_t& Inside) const {
-    if (!FIndexed) {
-      if (FMerge.Count() == 0) {
-        Corner = Inside = -1;
-      } else {
-        Corner = FMerge.FindAreaByCorner(Col, Row);
-        Inside = FMerge.FindAreaAt(Col, Row);
-      }
-      return;
-    }
-    Corner = Inside = -1;
-    if (Row < 0 || static_cast<size_t>(Row) >= FByRow.size()) return;
-    for (const int32_t i : FByRow[static_cast<size_t>(Row)]) {
-      const TKCellRect area = FMerge.Areas(i);
-      if (Corner < 0 && area.Left == Col && area.Top == Row) Corner = i;
-      if (Inside < 0 && area.Left <= Col && Col <= area.Right) Inside = i;
-      if (Corner >= 0 && Inside >= 0) return;
-    }
-  }
-
- private:
-  static constexpr int32_t kDirectLimit = 8;
-  const TKMergeCells& FMerge;
-  bool FIndexed = false;
-  std::vector<std::vector<int32_t>> FByRow;
-};
-
 // The steps of one WriteOdsContent call, with its style number tables.
 class TOdsContentWriter {
  public:
   TOdsContentWriter(const TTABULON& Workbook, TKsspXMLWriter& Writer, const TKESaveIntArray& PageIndexes,
                     const TKESaveStrArray& PageNames)
       : FWorkbook(Workbook), FWriter(Writer), FAttrs(Writer.Attributes()), FPageIndexes(PageIndexes),
-        FPageNames(PageNames), FStyles(*Workbook.Styles()) {
-    for (int32_t s = 0; s < FStyles.Count(); ++s) FCellStyleNames.push_back(NumberedName("ce", s));
+        FPageNames(PageNames), FStyles(*Workbook.Styles()), FPieces(Writer) {
+    for (int32_t s = 0; s < FStyles.Count(); ++s) {
+      FCellStyleNames.push_back(NumberedName("ce", s));
+      FStyleProtects.push_back(FStyles.Items(s)->Protect());
+    }
+    // Items(-1) and any index beyond the list give the workbook's default style.
+    FDefaultProtects = FStyles.Items(-1)->Protect();
   }
 
   void WriteColumnStyles();
@@ -207,9 +164,15 @@ class TOdsContentWriter {
   void WriteOdsRowStyle(const std::string& HeightText, bool PageBreak, bool OptimalHeight,
                         const std::string& Background, int32_t Number);
   void WriteOdsTable(size_t Position, const TKSheet* Sheet, const std::string& TableName);
-  void WriteOdsCell(const TKSheet& Sheet, const TMergeLookup& Merge, int32_t Col, int32_t Row);
-  void WriteOdsCellText(std::string_view Text, std::string_view Link);
+  void WriteOdsCell(const TKSheet& Sheet, int32_t Col, int32_t Row);
+  // The paragraphs of a text without a link at cell level Level (1: the cell's own, 2: its
+  // comment's), as pieces.
+  void PieceParagraphs(int Level, std::string_view Text);
   std::string_view CellStyleName(int32_t Index);
+  bool StyleProtects(int32_t Index) const {
+    return Index >= 0 && Index < static_cast<int32_t>(FStyleProtects.size()) ? FStyleProtects[static_cast<size_t>(Index)]
+                                                                              : FDefaultProtects;
+  }
 
   const TTABULON& FWorkbook;
   TKsspXMLWriter& FWriter;
@@ -218,6 +181,14 @@ class TOdsContentWriter {
   const TKESaveStrArray& FPageNames;
   const TKStyles& FStyles;
   std::vector<std::string> FCellStyleNames;
+  std::vector<bool> FStyleProtects;
+  bool FDefaultProtects = false;
+  TCellPieces FPieces;
+  TMergeMap FMerges;
+  TCellAttributes FCellAttributes;
+  TCellAttributes FAnnotationAttributes;  // of the annotation or the link, one at a time
+  TCellAttributes FNoAttributes;
+  std::string FValueText;
   std::string FScratchName;
   std::string FParagraph;
   // Per selection position, per column (row): the number of the automatic style it uses.
@@ -350,7 +321,7 @@ void TOdsContentWriter::WriteOdsTable(size_t Position, const TKSheet* Sheet, con
       EmptyElement(FWriter, "table:table-column");
     }
 
-    const TMergeLookup merge(*Sheet);
+    FMerges.Build(*Sheet);
     const std::vector<int32_t>& rowNumbers = FRowStyleNumbers[Position];
     std::string rowStyleName;
     int32_t rowStyleNumber = -1;
@@ -365,7 +336,10 @@ void TOdsContentWriter::WriteOdsTable(size_t Position, const TKSheet* Sheet, con
       if (row.StyleIndex() >= 0) FAttrs.Add("table:default-cell-style-name", CellStyleName(row.StyleIndex()));
       if (row.Hidden()) FAttrs.Add("table:visibility", "collapse");
       OpenElement(FWriter, "table:table-row");
-      for (int32_t c = 0; c < Sheet->ColCount(); ++c) WriteOdsCell(*Sheet, merge, c, r);
+      FPieces.StartRow();
+      FMerges.StartRow(r);
+      for (int32_t c = 0; c < Sheet->ColCount(); ++c) WriteOdsCell(*Sheet, c, r);
+      FPieces.Flush();
       FWriter.EndElement();
     }
   }
@@ -396,100 +370,112 @@ bool IsOdsNumberText(std::string_view Text) {
   return !(integerStart == 1 && fractionDigits == 0 && Text[1] == '0');
 }
 
-void TOdsContentWriter::WriteOdsCell(const TKSheet& Sheet, const TMergeLookup& Merge, int32_t Col, int32_t Row) {
+// A cell is written as ready pieces (see TCellPieces) in exactly the forms the element calls give:
+// "open" for a cell with content, "empty" for one without, "text" for each paragraph, and for a
+// link a paragraph opened without a break around an "inline" text:a.
+void TOdsContentWriter::WriteOdsCell(const TKSheet& Sheet, int32_t Col, int32_t Row) {
   const TKCell& cell = *Sheet.Cell(Col, Row);
-  int32_t corner = -1;
-  int32_t inside = -1;
-  Merge.Find(Col, Row, corner, inside);
+  const TKCellRect* corner = nullptr;
+  bool inside = false;
+  FMerges.Lookup(Col, corner, inside);
   const std::string_view element =
-      corner < 0 && inside >= 0 ? std::string_view("table:covered-table-cell") : std::string_view("table:table-cell");
+      !corner && inside ? std::string_view("table:covered-table-cell") : std::string_view("table:table-cell");
 
-  FAttrs.Clear();
-  if (corner >= 0) {
-    const TKCellRect area = Sheet.MergeCells()->Areas(corner);
-    FAttrs.Add("table:number-columns-spanned", IntText(int64_t{area.Right} - area.Left + 1));
-    FAttrs.Add("table:number-rows-spanned", IntText(int64_t{area.Bottom} - area.Top + 1));
+  TCellAttributes& attrs = FCellAttributes;
+  attrs.Clear();
+  if (corner) {
+    attrs.AddNumber("table:number-columns-spanned", int64_t{corner->Right} - corner->Left + 1);
+    attrs.AddNumber("table:number-rows-spanned", int64_t{corner->Bottom} - corner->Top + 1);
   }
   const int32_t style = cell.CellStyle();
-  if (style >= 0 && style < FStyles.Count()) FAttrs.Add("table:style-name", FCellStyleNames[static_cast<size_t>(style)]);
-  if (FStyles.Items(style)->Protect()) FAttrs.Add("table:protected", "true");
+  if (style >= 0 && style < FStyles.Count()) attrs.Add("table:style-name", FCellStyleNames[static_cast<size_t>(style)], true);
+  if (StyleProtects(style)) attrs.Add("table:protected", "true", true);
 
   const std::string& data = cell.Data();
+  const std::string& formula = cell.Formula();
   // A formula without a stored result gets no cached value: readers that trust cached values
   // (LibreOffice does for cells with a style) would show 0 or false instead of computing it.
-  const bool uncomputed = data.empty() && !cell.Formula().empty();
+  const bool uncomputed = data.empty() && !formula.empty();
   switch (uncomputed ? KCString : cell.CellType()) {
     case KCNumber:
       // The number text is built locale-free, so it already has a point as separator.
-      if (IsOdsNumberText(data))
-        FAttrs.Add("office:value", data);
-      else
-        FAttrs.Add("office:value", OdsNumberText(CellTextToFloat(data, 0)));
-      FAttrs.Add("office:value-type", "float");
+      if (IsOdsNumberText(data)) {
+        attrs.Add("office:value", data, true);
+      } else {
+        FValueText = OdsNumberText(CellTextToFloat(data, 0));
+        attrs.Add("office:value", FValueText, true);
+      }
+      attrs.Add("office:value-type", "float", true);
       break;
     case KCBoolean:
-      FAttrs.Add("office:boolean-value", OdsBoolText(CellTextToBool(data, false)));
-      FAttrs.Add("office:value-type", "boolean");
+      attrs.Add("office:boolean-value", OdsBoolText(CellTextToBool(data, false)), true);
+      attrs.Add("office:value-type", "boolean", true);
       break;
     default:
       // A cell with text but no value type is shown empty by some readers; say it is a string.
-      if (!data.empty()) FAttrs.Add("office:value-type", "string");
+      if (!data.empty()) attrs.Add("office:value-type", "string", true);
       break;
   }
-  if (!cell.Formula().empty()) FAttrs.Add("table:formula", cell.Formula());
+  if (!formula.empty()) attrs.Add("table:formula", formula, false);
 
-  bool opened = false;
-  if (cell.ShowComment()) {
-    OpenElement(FWriter, element);
-    opened = true;
-    FAttrs.Clear();
-    if (cell.AlwaysShowComment()) FAttrs.Add("office:display", "true");
-    OpenElement(FWriter, "office:annotation");
-    if (!cell.CommentAuthor().empty()) {
-      FAttrs.Clear();
-      TextElement(FWriter, "dc:creator", cell.CommentAuthor());
-    }
-    FAttrs.Clear();
-    WriteOdsCellText(cell.Comment(), {});
-    FWriter.EndElement();
-  }
-  if (!data.empty()) {
-    if (!opened) OpenElement(FWriter, element);
-    opened = true;
-    FAttrs.Clear();
-    WriteOdsCellText(data, cell.HRef());
-  }
-  if (opened) {
-    FWriter.EndElement();
-  } else {
-    EmptyElement(FWriter, element);
-  }
-}
-
-void TOdsContentWriter::WriteOdsCellText(std::string_view Text, std::string_view Link) {
-  if (!Link.empty()) {
-    FAttrs.Clear();
-    FWriter.StartElement("text:p", true, false, true);
-    FAttrs.Add("xlink:href", Link);
-    InlineElement(FWriter, "text:a", Text);
-    FWriter.EndElement();
+  const bool annotated = cell.ShowComment();
+  if (!annotated && data.empty()) {
+    FPieces.Tag(0, element, attrs, true, true);
     return;
   }
-  // Each LF ends a paragraph (an empty one too); CR is dropped; a non-empty rest is the last.
-  if (Text.find_first_of("\r\n") == std::string_view::npos) {
-    if (!Text.empty()) TextElement(FWriter, "text:p", Text);
+  FPieces.Tag(0, element, attrs, true, false);
+  if (annotated) {
+    TCellAttributes& display = FAnnotationAttributes;
+    display.Clear();
+    if (cell.AlwaysShowComment()) display.Add("office:display", "true", true);
+    FPieces.Tag(1, "office:annotation", display, true, false);
+    if (!cell.CommentAuthor().empty()) {
+      FPieces.Tag(2, "dc:creator", FNoAttributes, true, false);
+      FPieces.EscapedText(cell.CommentAuthor(), TextMarks(cell.CommentAuthor()));
+      FPieces.EndTag(2, "dc:creator", false);
+    }
+    PieceParagraphs(2, cell.Comment());
+    FPieces.EndTag(1, "office:annotation", true);
+  }
+  if (!data.empty()) {
+    if (const std::string& link = cell.HRef(); !link.empty()) {
+      TCellAttributes& target = FAnnotationAttributes;
+      target.Clear();
+      target.Add("xlink:href", link, false);
+      FPieces.Tag(1, "text:p", FNoAttributes, true, false);
+      FPieces.Tag(2, "text:a", target, true, false, false);
+      FPieces.EscapedText(data, TextMarks(data));
+      FPieces.EndTag(2, "text:a", false);
+      FPieces.EndTag(1, "text:p", false);
+    } else {
+      PieceParagraphs(1, data);
+    }
+  }
+  FPieces.EndTag(0, element, true);
+}
+
+// Each LF ends a paragraph (an empty one too); CR is dropped; a non-empty rest is the last.
+void TOdsContentWriter::PieceParagraphs(int Level, std::string_view Text) {
+  const auto paragraph = [this, Level](std::string_view Paragraph, uint8_t Marks) {
+    FPieces.Tag(Level, "text:p", FNoAttributes, true, false);
+    FPieces.EscapedText(Paragraph, Marks);
+    FPieces.EndTag(Level, "text:p", false);
+  };
+  const uint8_t marks = TextMarks(Text);
+  if (!(marks & kTextLineEnds)) {
+    if (!Text.empty()) paragraph(Text, marks);
     return;
   }
   FParagraph.clear();
   for (const char ch : Text) {
     if (ch == '\n') {
-      TextElement(FWriter, "text:p", FParagraph);
+      paragraph(FParagraph, marks);
       FParagraph.clear();
     } else if (ch != '\r') {
       FParagraph += ch;
     }
   }
-  if (!FParagraph.empty()) TextElement(FWriter, "text:p", FParagraph);
+  if (!FParagraph.empty()) paragraph(FParagraph, marks);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "tabulon/odszip.h"
 
-#include <libdeflate.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,43 +10,61 @@
 
 // ------------------------------------------------------------------ TOdsDeflateStream
 
-// A zlib deflate state with an output buffer of its own; one per compressing thread.
+// An igzip (ISA-L) deflate state with its level buffer and an output buffer of its own; one per
+// compressing thread. The state holds its hash tables and history inline (tens of kilobytes),
+// hence on the heap with the compressor.
 class TOdsDeflateStream::TCompressor {
  public:
-  explicit TCompressor(int Level) {
-    // Raw deflate (negative window bits): a ZIP entry carries no zlib header.
-    const int rc = deflateInit2(&FZ, std::clamp(Level, 0, 9), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    if (rc == Z_MEM_ERROR) throw std::bad_alloc();
-    if (rc != Z_OK) throw EStreamError("Cannot start deflate: zlib error " + std::to_string(rc));
-    FOut.resize(deflateBound(&FZ, kChunkSize) + 64);
+  explicit TCompressor(int Level) : FLevel(std::clamp(Level, ISAL_DEF_MIN_LEVEL, ISAL_DEF_MAX_LEVEL)) {
+    switch (FLevel) {
+      case 0: FLevelBuffer.resize(ISAL_DEF_LVL0_DEFAULT); break;
+      case 1: FLevelBuffer.resize(ISAL_DEF_LVL1_DEFAULT); break;
+      case 2: FLevelBuffer.resize(ISAL_DEF_LVL2_DEFAULT); break;
+      default: FLevelBuffer.resize(ISAL_DEF_LVL3_DEFAULT); break;
+    }
+    // A chunk that does not compress at all goes out in stored blocks: 5 bytes per 64 KB of
+    // header, plus the flush's empty stored block and a partial last byte.
+    FOut.resize(kChunkSize + kChunkSize / 65535 * 5 + 256);
   }
-  ~TCompressor() { deflateEnd(&FZ); }
   TCompressor(const TCompressor&) = delete;
   TCompressor& operator=(const TCompressor&) = delete;
 
-  // The deflate data of Length bytes at Data, primed with the Dictionary bytes before them;
-  // ends with a sync flush (byte-aligned, not final) unless Last.
+  // The raw deflate data (no zlib or gzip header) of Length bytes at Data, primed with the
+  // Dictionary bytes before them; ends with a sync flush (byte-aligned, not final) unless Last.
   std::string Deflate(const char* Data, size_t Length, size_t Dictionary, bool Last) {
-    deflateReset(&FZ);
-    if (Dictionary > 0)
-      deflateSetDictionary(&FZ, reinterpret_cast<const Bytef*>(Data - Dictionary), static_cast<uInt>(Dictionary));
-    FZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data));
-    FZ.avail_in = static_cast<uInt>(Length);
+    isal_deflate_init(&FZ);
+    FZ.level = static_cast<uint32_t>(FLevel);
+    FZ.level_buf = FLevelBuffer.data();
+    FZ.level_buf_size = static_cast<uint32_t>(FLevelBuffer.size());
+    FZ.gzip_flag = IGZIP_DEFLATE;
+    FZ.flush = Last ? NO_FLUSH : SYNC_FLUSH;
+    FZ.end_of_stream = Last ? 1 : 0;
+    if (Dictionary > 0) {
+      const int rc = isal_deflate_set_dict(&FZ, reinterpret_cast<uint8_t*>(const_cast<char*>(Data - Dictionary)),
+                                           static_cast<uint32_t>(Dictionary));
+      if (rc != COMP_OK) throw EWriteError("Stream write error: deflate dictionary refused (igzip error " + std::to_string(rc) + ")");
+    }
+    FZ.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(Data));
+    FZ.avail_in = static_cast<uint32_t>(Length);
     std::string piece;
     for (;;) {
-      FZ.next_out = reinterpret_cast<Bytef*>(FOut.data());
-      FZ.avail_out = static_cast<uInt>(FOut.size());
-      const int rc = deflate(&FZ, Last ? Z_FINISH : Z_SYNC_FLUSH);
-      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
-        throw EWriteError("Stream write error: zlib deflate error " + std::to_string(rc));
-      piece.append(FOut.data(), FOut.size() - FZ.avail_out);
-      if (rc == Z_STREAM_END || (!Last && FZ.avail_out != 0)) return piece;
+      FZ.next_out = FOut.data();
+      FZ.avail_out = static_cast<uint32_t>(FOut.size());
+      const int rc = isal_deflate(&FZ);
+      if (rc != COMP_OK) throw EWriteError("Stream write error: igzip deflate error " + std::to_string(rc));
+      piece.append(reinterpret_cast<const char*>(FOut.data()), FOut.size() - FZ.avail_out);
+      // Done once every input byte is taken and the block is closed: the stream's end, or the
+      // empty stored block of the flush with the state ready for a new block.
+      const bool closed = Last ? FZ.internal_state.state == ZSTATE_END : FZ.internal_state.state == ZSTATE_NEW_HDR;
+      if (FZ.avail_in == 0 && closed) return piece;
     }
   }
 
  private:
-  z_stream FZ{};
-  std::vector<char> FOut;
+  const int FLevel;
+  isal_zstream FZ{};
+  std::vector<uint8_t> FLevelBuffer;
+  std::vector<uint8_t> FOut;
 };
 
 TOdsDeflateStream::TOdsDeflateStream(int Level, bool UseWorker)
@@ -77,8 +95,8 @@ void TOdsDeflateStream::Write(const void* Buffer, int64_t Count) {
     const size_t take = std::min(left, kChunkSize - FCurrent.Length);
     std::memcpy(FCurrent.Data() + FCurrent.Length, bytes, take);
     // The checksum is taken here rather than by the compressors: these bytes are in the cache
-    // now, and libdeflate's checksum costs little beside deflate.
-    FCrc = libdeflate_crc32(FCrc, bytes, take);
+    // now. crc32_gzip_refl is the CRC-32 of ZIP (and zlib's crc32), chained the same way.
+    FCrc = crc32_gzip_refl(FCrc, reinterpret_cast<const unsigned char*>(bytes), take);
     FCurrent.Length += take;
     FTotalIn += take;
     bytes += take;

@@ -20,14 +20,13 @@
 
 #include "tabulon/streams.h"
 
-// zlib's level for the package entries, chosen from measurements of a report sheet of
-// 15 x 100,020 cells (240 MB of content.xml) on the target machines:
-//   levels 1, 2, 3: ~610 MB/s each, 8.94 / 8.83 / 8.59 MB
-//   level 4: ~1.5 times the time of level 3 for 7.30 MB; level 6: ~2.1 times for 5.69 MB
-// Levels 1 to 3 share zlib's fast match finder and cost the same, and 3 gives the smallest file
-// of them. Deflate runs beside the production of the XML and takes about as long, so any higher
-// level would make it the slow half of a save: 15-35 % less file for 50-110 % more time.
-constexpr int kOdsDeflateLevel = 3;
+// igzip's (ISA-L's) level for the package entries, chosen from measurements of a report sheet of
+// 15 x 100,020 cells (239 MB of content.xml) on the target machines, one thread each:
+//   igzip level 1: ~50 ms, 7.14 MB; levels 0 / 2: as fast, 9.74 / 7.12 MB; level 3: 9x the time
+//   zlib level 3: ~490 ms, 7.50 MB; level 1 no faster; libdeflate level 1: ~320 ms, 7.26 MB
+// igzip's fast levels deflate this very repetitive XML about ten times as fast as zlib and still
+// to a smaller file, so the compression no longer outweighs writing the XML.
+constexpr int kOdsDeflateLevel = 1;
 
 // A write-only stream that keeps the raw deflate form (no zlib or gzip header) of the bytes
 // written to it, with their CRC-32 and count. Bytes are collected in chunks of 1 MB, and each
@@ -38,8 +37,8 @@ constexpr int kOdsDeflateLevel = 3;
 // ends the data; the compressed form can be read only after it.
 class TOdsDeflateStream : public TStream {
  public:
-  // Level: zlib's 1 (fastest) to 9; 0 stores. UseWorker false keeps everything on the caller's
-  // thread.
+  // Level: igzip's 0 (fastest, static codes) to 3 (smallest). UseWorker false keeps everything
+  // on the caller's thread.
   explicit TOdsDeflateStream(int Level = kOdsDeflateLevel, bool UseWorker = true);
   ~TOdsDeflateStream() override;
 

@@ -151,6 +151,27 @@ TEST(OdsContentDocument, DeclarationBomAndConverter) {
   EXPECT_NE(content.find("<text:p>A</text:p>"), std::string::npos);
 }
 
+// A converter is handed the same pieces the element calls make: the start tag with its break and
+// indentation, each paragraph as start tag, text and end tag, the end tag with its break.
+TEST(OdsContentDocument, ConverterSeesACellInTheElementCallsPieces) {
+  auto workbook = NewWorkbook(1, 1, 1);
+  TKCell& cell = *workbook->Sheets()->Sheet(0)->Cell(0, 0);
+  cell.SetData("x<1\ny");
+  cell.SetShowComment(true);
+  cell.SetComment("c");
+  const TKTextConverter marking = [](const std::string& Text) { return "[" + Text + "]"; };
+  const std::string content = Content(*workbook, {0}, {"S"}, marking, "", "");
+  const std::string cellPieces =
+      "[\r\n     <table:table-cell table:protected=\"true\" office:value-type=\"string\">]"
+      "[\r\n      <office:annotation>]"
+      "[\r\n       <text:p>][c][</text:p>]"
+      "[\r\n      </office:annotation>]"
+      "[\r\n      <text:p>][x&lt;1][</text:p>]"
+      "[\r\n      <text:p>][y][</text:p>]"
+      "[\r\n     </table:table-cell>]";
+  EXPECT_NE(content.find(cellPieces), std::string::npos) << content.substr(content.find("<table:table-row"), 600);
+}
+
 TEST(OdsContentDocument, NullStreamWritesNothingAndReturns2) {
   auto workbook = NewWorkbook(1, 1, 1);
   EXPECT_EQ(WriteOdsContent(*workbook, nullptr, {0}, {"S"}, {}, "UTF-8", ""), 2);
