@@ -1,6 +1,6 @@
 // Saving a report-shaped sheet (15 columns, 100,020 rows: header block, titles, 100,000 record
 // rows of numbers, three statistics rows with formulas) as .ods, against libxlsxwriter writing
-// the same table as .xlsx. Also: content.xml alone at each deflate level, with the compressed
+// the same table as .xlsx. Also: content.xml alone at each igzip level, with the compressed
 // size as a counter, which is what the package's deflate level was chosen from.
 //
 // After the runs the program prints how many times faster the .ods save is than the .xlsx one.
@@ -224,7 +224,7 @@ void BM_ContentDeflate(benchmark::State& State) {
   State.counters["deflated_MB"] = static_cast<double>(compressed) / 1e6;
 }
 BENCHMARK(BM_ContentDeflate)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 6}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

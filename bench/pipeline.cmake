@@ -1,5 +1,5 @@
 # bench_pipeline: decoding, the report, the three saves and the log-to-file conversions on flights
-# of 10,000 to 1,000,000 records, beside libxml2 xmlTextWriter, libxlsxwriter, zlib, libdeflate,
+# of 10,000 to 1,000,000 records, beside libxml2 xmlTextWriter, libxlsxwriter, igzip, zlib, libdeflate,
 # memcpy, plain std::to_chars formatting and LibreOffice. bench/run.sh prints its table.
 if(NOT TARGET benchmark::benchmark)
   find_package(benchmark REQUIRED)
@@ -7,7 +7,7 @@ endif()
 find_package(PkgConfig REQUIRED)
 find_package(LibXml2 REQUIRED)
 find_package(ZLIB REQUIRED)
-pkg_check_modules(PIPELINE_ANCHORS REQUIRED IMPORTED_TARGET xlsxwriter libdeflate libzip)
+pkg_check_modules(PIPELINE_ANCHORS REQUIRED IMPORTED_TARGET xlsxwriter libdeflate libisal libzip)
 add_executable(bench_pipeline
   ${CMAKE_CURRENT_LIST_DIR}/pipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pipeline_fixture.cpp

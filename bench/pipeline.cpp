@@ -11,7 +11,8 @@
 //   tochars_xml     the same Excel XML text made with std::to_chars into a 1 MB buffer
 //   memcpy_xml/ods/kml  copying as many bytes as the file holds (the physical floor)
 //   xlsxwriter(_constmem)  libxlsxwriter writing the same table as .xlsx
-//   zlib_ods, libdeflate_ods  compressing the documents of our .ods at the writer's level
+//   igzip_ods, zlib_ods, libdeflate_ods  compressing the documents of our .ods at the writer's level
+//                   on one thread (igzip is the writer's codec)
 //   libreoffice_csv soffice converting the same table from CSV to .ods, start-up subtracted
 //
 // Counters: bytes (the file or input measured), cells (15 x rows of the report) and peak_B_per_cell
@@ -328,7 +329,18 @@ const std::vector<std::pair<std::string, std::string>>& OdsDocuments(TPipelineFl
   return documents;
 }
 
-void Compress(benchmark::State& State, int32_t Records, bool Libdeflate) {
+enum class TCodec { Igzip, Zlib, Libdeflate };
+
+size_t DeflateWith(TCodec Codec, std::string_view Text, std::vector<char>& Out) {
+  switch (Codec) {
+    case TCodec::Igzip: return DeflateWithIgzip(Text, kOdsDeflateLevel, Out);
+    case TCodec::Zlib: return DeflateWithZlib(Text, kOdsDeflateLevel, Out);
+    case TCodec::Libdeflate: break;
+  }
+  return DeflateWithLibdeflate(Text, kOdsDeflateLevel, Out);
+}
+
+void Compress(benchmark::State& State, int32_t Records, TCodec Codec) {
   Guarded(State, [&] {
     TPipelineFlight& flight = PipelineFlight(Records);
     const auto& documents = OdsDocuments(flight);
@@ -338,8 +350,7 @@ void Compress(benchmark::State& State, int32_t Records, bool Libdeflate) {
       plain = compressed = 0;
       for (const auto& [name, text] : documents) {
         plain += static_cast<int64_t>(text.size());
-        compressed += static_cast<int64_t>(Libdeflate ? DeflateWithLibdeflate(text, kOdsDeflateLevel, out)
-                                                      : DeflateWithZlib(text, kOdsDeflateLevel, out));
+        compressed += static_cast<int64_t>(DeflateWith(Codec, text, out));
       }
     }
     SetCounters(State, FileBytes(OurOutput(flight, TOutput::Ods)), flight.Cells(), -1);
@@ -426,8 +437,9 @@ void RegisterAll() {
       Add(std::string("memcpy_") + Ext(kind), n, [n, kind](benchmark::State& S) { Memcpy(S, n, kind); });
     Add("xlsxwriter", n, [n](benchmark::State& S) { XlsxWriter(S, n, false); });
     Add("xlsxwriter_constmem", n, [n](benchmark::State& S) { XlsxWriter(S, n, true); });
-    Add("zlib_ods", n, [n](benchmark::State& S) { Compress(S, n, false); });
-    Add("libdeflate_ods", n, [n](benchmark::State& S) { Compress(S, n, true); });
+    Add("igzip_ods", n, [n](benchmark::State& S) { Compress(S, n, TCodec::Igzip); });
+    Add("zlib_ods", n, [n](benchmark::State& S) { Compress(S, n, TCodec::Zlib); });
+    Add("libdeflate_ods", n, [n](benchmark::State& S) { Compress(S, n, TCodec::Libdeflate); });
     if (office && n <= kOfficeMaxRecords)
       Add("libreoffice_csv", n, [n](benchmark::State& S) { LibreOffice(S, n); }, true)
           ->Iterations(1)

@@ -1,5 +1,6 @@
 #include "bench/pipeline_anchors.h"
 
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <libxml/xmlreader.h>
 #include <libxml/xmlwriter.h>
@@ -12,6 +13,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 #include "bench/pipeline_fixture.h"
@@ -752,7 +755,7 @@ void WriteReportWithLibxlsxwriter(const TPipelineFlight& Flight, const std::stri
 }
 
 // ---------------------------------------------------------------------------------------------
-// ZIP entries, zlib, libdeflate
+// ZIP entries, zlib, igzip, libdeflate
 
 std::vector<std::pair<std::string, std::string>> ReadZipEntries(const std::string& Path) {
   int error = 0;
@@ -804,6 +807,37 @@ size_t DeflateWithZlib(std::string_view Data, int Level, std::vector<char>& Scra
     produced += Scratch.size() - z.avail_out;
   }
   deflateEnd(&z);
+  return produced;
+}
+
+size_t DeflateWithIgzip(std::string_view Data, int Level, std::vector<char>& Scratch) {
+  static constexpr uint32_t kLevelBufferSizes[] = {ISAL_DEF_LVL0_DEFAULT, ISAL_DEF_LVL1_DEFAULT, ISAL_DEF_LVL2_DEFAULT,
+                                                   ISAL_DEF_LVL3_DEFAULT};
+  Level = std::clamp(Level, ISAL_DEF_MIN_LEVEL, ISAL_DEF_MAX_LEVEL);
+  std::vector<uint8_t> levelBuffer(kLevelBufferSizes[Level]);
+  auto stream = std::make_unique<isal_zstream>();
+  isal_deflate_init(stream.get());
+  stream->level = static_cast<uint32_t>(Level);
+  stream->level_buf = levelBuffer.data();
+  stream->level_buf_size = static_cast<uint32_t>(levelBuffer.size());
+  size_t produced = 0;
+  const char* next = Data.data();
+  size_t left = Data.size();
+  do {
+    // Input in steps that fit the 32-bit counters.
+    if (stream->avail_in == 0) {
+      const size_t step = std::min<size_t>(left, size_t{1} << 30);
+      stream->next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(next));
+      stream->avail_in = static_cast<uint32_t>(step);
+      next += step;
+      left -= step;
+      stream->end_of_stream = left == 0 ? 1 : 0;
+    }
+    stream->next_out = reinterpret_cast<uint8_t*>(Scratch.data());
+    stream->avail_out = static_cast<uint32_t>(Scratch.size());
+    if (isal_deflate(stream.get()) != COMP_OK) throw std::runtime_error("isal_deflate failed");
+    produced += Scratch.size() - stream->avail_out;
+  } while (stream->internal_state.state != ZSTATE_END);
   return produced;
 }
 

@@ -40,6 +40,10 @@ std::vector<std::pair<std::string, std::string>> ReadZipEntries(const std::strin
 // dropped. Returns the compressed size.
 size_t DeflateWithZlib(std::string_view Data, int Level, std::vector<char>& Scratch);
 
+// igzip's (ISA-L's) streaming raw deflate at Level on one thread: the .ods writer's own codec.
+// Returns the compressed size; Scratch is the output buffer, reused.
+size_t DeflateWithIgzip(std::string_view Data, int Level, std::vector<char>& Scratch);
+
 // libdeflate's whole-buffer compression at Level into Out (grown to the bound as needed).
 // Returns the compressed size.
 size_t DeflateWithLibdeflate(std::string_view Data, int Level, std::vector<char>& Out);

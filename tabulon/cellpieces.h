@@ -67,9 +67,9 @@ class TCellAttributes {
 
 // The pieces of a row's cells, in exactly the forms the XML writer's element calls give them: a
 // line break and indentation before each tag, attributes as ' ' name '="' value '"' with values
-// escaped where the call escapes them. Without a converter the pieces are collected and handed to
-// the writer a row at a time, which spares the writer's per-element bookkeeping on the hottest
-// path of a save; with a converter every piece goes to the writer on its own, so that the
+// escaped where the call escapes them. Without a converter the pieces are built in place in the
+// writer's own buffer, which spares the writer's per-element bookkeeping and a copy on the
+// hottest path of a save; with a converter every piece goes to the writer on its own, so that the
 // converter sees the same pieces the element calls would give it.
 class TCellPieces {
  public:
@@ -146,17 +146,13 @@ class TCellPieces {
     *out++ = '>';
     Done(out);
   }
-  // Hands the collected pieces to the writer; due before any element call of the writer.
-  void Flush() {
-    if (FLength == 0) return;
-    FWriter.WriteVerbatim(std::string_view(FBuffer.data(), FLength), true, false);
-    FLength = 0;
-  }
+  // The line break and indentation before a piece at Level.
+  std::string_view Break(int Level) const { return FBreaks[Level]; }
+  // True when every piece goes through the writer's converter on its own.
+  bool PerPiece() const { return FPerPiece; }
 
- private:
-  static constexpr int kLevels = 3;  // cell, its data and comment, the comment's data
-  static constexpr size_t kBlockLimit = 64 * 1024;
-
+  // A piece built by the caller: room for Bound bytes, then Done with the end of what was
+  // written. Put copies a text there.
   // Most texts here are a few bytes long: copying them with fixed-size moves costs less than a
   // call of memcpy. Writes stay within Dest .. Dest + size.
   static char* Put(char* Dest, std::string_view Text) {
@@ -184,26 +180,25 @@ class TCellPieces {
     return Dest + n;
   }
   char* Reserve(size_t Bound) {
-    if (FBuffer.size() - FLength < Bound) FBuffer.resize(std::max(FLength + Bound, 2 * FBuffer.size() + 256));
-    return FBuffer.data() + FLength;
+    if (!FPerPiece) return FWriter.ReserveRaw(Bound);
+    if (FBuffer.size() < Bound) FBuffer.resize(std::max(Bound, 2 * FBuffer.size() + 256));
+    return FBuffer.data();
   }
   void Done(char* End) {
-    FLength = static_cast<size_t>(End - FBuffer.data());
-    if (FPerPiece) {
-      // Every piece, an empty text too, reaches the converter on its own.
-      FWriter.WriteVerbatim(std::string_view(FBuffer.data(), FLength), true, false);
-      FLength = 0;
-    } else if (FLength >= kBlockLimit) {
-      Flush();
-    }
+    if (!FPerPiece) return FWriter.CommitRaw(End);
+    // Every piece, an empty text too, reaches the converter on its own.
+    FWriter.WriteVerbatim(std::string_view(FBuffer.data(), static_cast<size_t>(End - FBuffer.data())), true, false);
   }
+
+
+ private:
+  static constexpr int kLevels = 3;  // cell, its data and comment, the comment's data
 
   TKsspXMLWriter& FWriter;
   const bool FPerPiece;
   const char FQuote;
   int FDepth = -1;
   std::string FBreaks[kLevels];
-  std::string FBuffer;  // FLength bytes collected; the rest is room
-  size_t FLength = 0;
+  std::string FBuffer;  // a piece on its way to the converter
   std::string FEscaped;
 };

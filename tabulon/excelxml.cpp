@@ -234,7 +234,6 @@ void TExcelXmlDocument::WriteRows(const TKSheet& Sheet) {
     if (r + kPrefetchRows < Sheet.RowCount())
       for (int32_t c = 0; c < Sheet.ColCount(); ++c) __builtin_prefetch(Sheet.Cell(c, r + kPrefetchRows));
     for (int32_t c = 0; c < Sheet.ColCount(); ++c) WriteCell(Sheet, c, r);
-    FPieces.Flush();
     if (FRowOpen) FWriter.EndElement();
   }
   attrs.Clear();

@@ -570,6 +570,13 @@ void TKsspXMLWriter::WriteCDataSection(std::string_view Text, bool EscapeTermina
   FlushIfFull();
 }
 
+char* TKsspXMLWriter::ReserveRaw(size_t Bound) { return Reserve(Bound); }
+
+void TKsspXMLWriter::CommitRaw(const char* End) {
+  FLength = static_cast<size_t>(End - FBuffer.data());
+  FlushIfFull();
+}
+
 void TKsspXMLWriter::WriteVerbatim(std::string_view Text, bool UseConverter, bool BreakBefore) {
   if (!FActive) return;
   const std::string_view lineBreak =

@@ -205,6 +205,13 @@ class TKsspXMLWriter {
   // converter only when UseConverter (a byte-order mark goes out unconverted).
   void WriteVerbatim(std::string_view Text, bool UseConverter, bool BreakBefore);
 
+  // For builders of ready pieces (the cells of the spreadsheet writers): room for Bound bytes at
+  // the end of the buffer, then CommitRaw with the end of what was written there. The bytes go
+  // out as they are, past the converter, so only for a writer without one; nothing happens to
+  // the open elements.
+  char* ReserveRaw(size_t Bound);
+  void CommitRaw(const char* End);
+
  private:
   bool OpenStreamAs(TStream* Stream, std::unique_ptr<TStream> Owned);
   // A piece is built in place behind the buffered bytes: Reserve makes room for Bound bytes and

@@ -11,5 +11,5 @@ add_library(tabulon_ods STATIC
 target_include_directories(tabulon_ods PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(tabulon_ods
   PUBLIC tabulon_savehelpers tabulon_model tabulon_styles tabulon_xml tabulon_base
-  PRIVATE PkgConfig::LIBZIP PkgConfig::LIBISAL Threads::Threads)
+  PRIVATE PkgConfig::LIBZIP PkgConfig::LIBISAL ZLIB::ZLIB Threads::Threads)
 ventorel_warnings(tabulon_ods)

@@ -65,6 +65,8 @@ void SetUpOdsWriter(TKsspXMLWriter& Writer, const TKTextConverter& Converter) {
 
 namespace {
 
+constexpr int32_t kPrefetchRows = 4;
+
 // The element forms of the document outside the cells ("open" and "empty"); cells are written as
 // pieces in the same forms.
 void OpenElement(TKsspXMLWriter& W, std::string_view Name) { W.StartElement(Name, true, true, true); }
@@ -168,6 +170,14 @@ class TOdsContentWriter {
   // The paragraphs of a text without a link at cell level Level (1: the cell's own, 2: its
   // comment's), as pieces.
   void PieceParagraphs(int Level, std::string_view Text);
+  enum class TPlainCellKind { Empty, Text, Number };
+  struct TPlainCellTag {
+    bool Ready = false;
+    std::string Before;
+    std::string After;
+  };
+  const TPlainCellTag& PlainCellTag(int32_t Style, TPlainCellKind Kind);
+  bool WritePlainCell(const TKCell& Cell);
   std::string_view CellStyleName(int32_t Index);
   bool StyleProtects(int32_t Index) const {
     return Index >= 0 && Index < static_cast<int32_t>(FStyleProtects.size()) ? FStyleProtects[static_cast<size_t>(Index)]
@@ -185,6 +195,7 @@ class TOdsContentWriter {
   bool FDefaultProtects = false;
   TCellPieces FPieces;
   TMergeMap FMerges;
+  std::vector<TPlainCellTag> FPlainCellTags;  // per style (from -1) and kind
   TCellAttributes FCellAttributes;
   TCellAttributes FAnnotationAttributes;  // of the annotation or the link, one at a time
   TCellAttributes FNoAttributes;
@@ -338,8 +349,11 @@ void TOdsContentWriter::WriteOdsTable(size_t Position, const TKSheet* Sheet, con
       OpenElement(FWriter, "table:table-row");
       FPieces.StartRow();
       FMerges.StartRow(r);
+      // Cells lie column by column in memory; fetching a later row's cells ahead hides the
+      // misses of walking across the columns.
+      if (r + kPrefetchRows < Sheet->RowCount())
+        for (int32_t c = 0; c < Sheet->ColCount(); ++c) __builtin_prefetch(Sheet->Cell(c, r + kPrefetchRows));
       for (int32_t c = 0; c < Sheet->ColCount(); ++c) WriteOdsCell(*Sheet, c, r);
-      FPieces.Flush();
       FWriter.EndElement();
     }
   }
@@ -370,6 +384,95 @@ bool IsOdsNumberText(std::string_view Text) {
   return !(integerStart == 1 && fractionDigits == 0 && Text[1] == '0');
 }
 
+// The start tag of a plain cell for a style and a kind of content, made once: an empty cell
+// ("empty" form, whole), a text cell (up to its ">"), or a number cell (up to the opening quote of
+// office:value; After holds the rest of the tag).
+const TOdsContentWriter::TPlainCellTag& TOdsContentWriter::PlainCellTag(int32_t Style, TPlainCellKind Kind) {
+  const bool named = Style >= 0 && Style < FStyles.Count();
+  const size_t slot = static_cast<size_t>(named ? Style + 1 : 0) * 3 + static_cast<size_t>(Kind);
+  if (FPlainCellTags.size() <= slot) FPlainCellTags.resize(static_cast<size_t>(FStyles.Count() + 1) * 3);
+  TPlainCellTag& tag = FPlainCellTags[slot];
+  if (tag.Ready) return tag;
+  const char quote = FWriter.QuoteChar() == '\'' ? '\'' : '"';
+  const auto attribute = [quote](std::string& Out, std::string_view Name, std::string_view Value) {
+    Out.append(" ").append(Name).append("=").append(1, quote).append(Value).append(1, quote);
+  };
+  tag.Before = "<table:table-cell";
+  if (named) attribute(tag.Before, "table:style-name", FCellStyleNames[static_cast<size_t>(Style)]);
+  if (StyleProtects(Style)) attribute(tag.Before, "table:protected", "true");
+  switch (Kind) {
+    case TPlainCellKind::Empty:
+      tag.Before += "/>";
+      break;
+    case TPlainCellKind::Text:
+      attribute(tag.Before, "office:value-type", "string");
+      tag.Before += ">";
+      break;
+    case TPlainCellKind::Number:
+      tag.Before.append(" office:value=").append(1, quote);
+      tag.After.assign(1, quote);
+      attribute(tag.After, "office:value-type", "float");
+      tag.After += ">";
+      break;
+  }
+  tag.Ready = true;
+  return tag;
+}
+
+// A cell outside every merged area, without formula, comment or link, whose text needs no
+// escaping and is one paragraph: nearly every cell of a report. Written in one piece from the
+// tags made once per style, with the bytes the general path gives. False (nothing written) for
+// any other cell, and whenever a converter must see each piece on its own.
+bool TOdsContentWriter::WritePlainCell(const TKCell& Cell) {
+  if (FPieces.PerPiece() || Cell.ShowComment() || !Cell.Formula().empty()) return false;
+  const std::string& data = Cell.Data();
+  TPlainCellKind kind = TPlainCellKind::Text;
+  switch (Cell.CellType()) {
+    case KCNumber:
+      if (!IsOdsNumberText(data)) return false;
+      kind = TPlainCellKind::Number;
+      break;
+    case KCBoolean:
+      return false;
+    default:
+      if (data.empty()) {
+        kind = TPlainCellKind::Empty;
+      } else if (TextMarks(data) != 0 || !Cell.HRef().empty()) {
+        return false;
+      }
+      break;
+  }
+  const TPlainCellTag& tag = PlainCellTag(Cell.CellStyle(), kind);
+  const std::string_view cellBreak = FPieces.Break(0);
+  if (kind == TPlainCellKind::Empty) {
+    char* out = FPieces.Reserve(cellBreak.size() + tag.Before.size());
+    out = TCellPieces::Put(out, cellBreak);
+    FPieces.Done(TCellPieces::Put(out, tag.Before));
+    return true;
+  }
+  static constexpr std::string_view kParagraph = "<text:p>";
+  static constexpr std::string_view kParagraphEnd = "</text:p>";
+  static constexpr std::string_view kCellEnd = "</table:table-cell>";
+  const std::string_view paragraphBreak = FPieces.Break(1);
+  const bool number = kind == TPlainCellKind::Number;
+  char* out = FPieces.Reserve(2 * cellBreak.size() + tag.Before.size() + (number ? data.size() : 0) + tag.After.size() +
+                              paragraphBreak.size() + kParagraph.size() + data.size() + kParagraphEnd.size() +
+                              kCellEnd.size());
+  out = TCellPieces::Put(out, cellBreak);
+  out = TCellPieces::Put(out, tag.Before);
+  if (number) {
+    out = TCellPieces::Put(out, data);
+    out = TCellPieces::Put(out, tag.After);
+  }
+  out = TCellPieces::Put(out, paragraphBreak);
+  out = TCellPieces::Put(out, kParagraph);
+  out = TCellPieces::Put(out, data);
+  out = TCellPieces::Put(out, kParagraphEnd);
+  out = TCellPieces::Put(out, cellBreak);
+  FPieces.Done(TCellPieces::Put(out, kCellEnd));
+  return true;
+}
+
 // A cell is written as ready pieces (see TCellPieces) in exactly the forms the element calls give:
 // "open" for a cell with content, "empty" for one without, "text" for each paragraph, and for a
 // link a paragraph opened without a break around an "inline" text:a.
@@ -378,6 +481,7 @@ void TOdsContentWriter::WriteOdsCell(const TKSheet& Sheet, int32_t Col, int32_t 
   const TKCellRect* corner = nullptr;
   bool inside = false;
   FMerges.Lookup(Col, corner, inside);
+  if (!corner && !inside && WritePlainCell(cell)) return;
   const std::string_view element =
       !corner && inside ? std::string_view("table:covered-table-cell") : std::string_view("table:table-cell");
 

@@ -3,6 +3,7 @@
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -94,9 +95,6 @@ void TOdsDeflateStream::Write(const void* Buffer, int64_t Count) {
     if (!FCurrent.Buffer) FCurrent = NewChunk(nullptr);
     const size_t take = std::min(left, kChunkSize - FCurrent.Length);
     std::memcpy(FCurrent.Data() + FCurrent.Length, bytes, take);
-    // The checksum is taken here rather than by the compressors: these bytes are in the cache
-    // now. crc32_gzip_refl is the CRC-32 of ZIP (and zlib's crc32), chained the same way.
-    FCrc = crc32_gzip_refl(FCrc, reinterpret_cast<const unsigned char*>(bytes), take);
     FCurrent.Length += take;
     FTotalIn += take;
     bytes += take;
@@ -124,6 +122,9 @@ void TOdsDeflateStream::Finish() {
     FCompressedSize += piece.size();
     FPieceEnds.push_back(FCompressedSize);
   }
+  FCrc = 0;
+  for (const auto& [crc, length] : FPieceChecksums)
+    FCrc = static_cast<uint32_t>(crc32_combine(FCrc, crc, static_cast<z_off_t>(length)));
   FFinished = true;
   FCurrent = TChunk();
   FSpare.clear();
@@ -198,9 +199,16 @@ void TOdsDeflateStream::HelpWhileQueued(size_t Keep) {
 
 void TOdsDeflateStream::CompressChunk(TCompressor& Compressor, TChunk& Chunk) {
   std::string piece = Compressor.Deflate(Chunk.Data(), Chunk.Length, Chunk.Dictionary, Chunk.Last);
+  // Each chunk's checksum is taken by the thread that compresses it, so that the writer's thread
+  // has less to do; Finish joins them. crc32_gzip_refl is the CRC-32 of ZIP and zlib.
+  const uint32_t crc = crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(Chunk.Data()), Chunk.Length);
   std::lock_guard lock(FMutex);
-  if (FPieces.size() <= Chunk.Index) FPieces.resize(Chunk.Index + 1);
+  if (FPieces.size() <= Chunk.Index) {
+    FPieces.resize(Chunk.Index + 1);
+    FPieceChecksums.resize(Chunk.Index + 1);
+  }
   FPieces[Chunk.Index] = std::move(piece);
+  FPieceChecksums[Chunk.Index] = {crc, Chunk.Length};
 }
 
 void TOdsDeflateStream::RecycleBuffer(std::unique_ptr<char[]> Buffer) {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tabulon/streams.h"
@@ -104,6 +105,8 @@ class TOdsDeflateStream : public TStream {
   // offset where piece i ends.
   std::vector<std::string> FPieces;
   std::vector<uint64_t> FPieceEnds;
+  // The CRC-32 and length of each chunk's bytes, joined into FCrc by Finish.
+  std::vector<std::pair<uint32_t, size_t>> FPieceChecksums;
   uint64_t FCompressedSize = 0;
 
   // Shared with the worker under FMutex: the waiting chunks, spare buffers, the count of chunks

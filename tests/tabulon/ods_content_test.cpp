@@ -740,6 +740,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, OdsCells, testing::ValuesIn(kCellCases),
                            return "case" + std::to_string(Info.index);
                          });
 
+// Plain cells are written in one piece from tags made once per style; a converter makes every cell
+// go the general way, piece by piece. An identity converter must give the very same bytes, for
+// every kind of cell, at every indentation, merged or not.
+TEST(OdsCells, PlainCellsAreWrittenAsTheGeneralPathWritesThem) {
+  const int32_t count = static_cast<int32_t>(std::size(kCellCases));
+  auto workbook = NewWorkbook(1, 4, count + 2);
+  workbook->Styles()->SetCount(2);
+  workbook->Styles()->Items(1)->SetProtect(false);
+  TKSheet& sheet = *workbook->Sheets()->Sheet(0);
+  for (int32_t i = 0; i < count; ++i) {
+    for (int32_t col = 0; col < 3; ++col) kCellCases[i].Setup(*sheet.Cell(col, i));
+    sheet.Cell(3, i)->SetCellType(KCNumber);
+    sheet.Cell(3, i)->SetData(std::to_string(i) + ".25");
+    sheet.Cell(3, i)->SetCellStyle(i % 3 - 1);
+  }
+  ASSERT_EQ(sheet.MergeCells()->AddAreaXY(1, 0, 2, 1), TKMergeCells::kAdded);
+  const TKTextConverter identity = [](const std::string& Text) { return Text; };
+  EXPECT_EQ(Content(*workbook), Content(*workbook, {0}, {"S"}, identity));
+}
+
 TEST(OdsCellsProtection, NoCellIsProtectedWhenTheDefaultStyleIsNot) {
   auto workbook = NewWorkbook(1, 2, 2);
   workbook->Styles()->DefaultStyle()->SetProtect(false);
