@@ -409,9 +409,11 @@ void TKsspXMLWriter::Flush() {
   FLength = 0;
 }
 
+void TKsspXMLWriter::GrowBuffer(size_t Bound) { FBuffer.resize(std::max(FLength + Bound, 2 * FBuffer.size())); }
+
 inline char* TKsspXMLWriter::Reserve(size_t Bound) {
   if (FBuffer.size() - FLength < Bound) [[unlikely]]
-    FBuffer.resize(std::max(FLength + Bound, 2 * FBuffer.size()));
+    GrowBuffer(Bound);
   return FBuffer.data() + FLength;
 }
 
@@ -567,13 +569,6 @@ void TKsspXMLWriter::WriteCDataSection(std::string_view Text, bool EscapeTermina
   }
   dest = Put(dest, kTerminator);
   AppendPiece(static_cast<size_t>(dest - start), true);
-  FlushIfFull();
-}
-
-char* TKsspXMLWriter::ReserveRaw(size_t Bound) { return Reserve(Bound); }
-
-void TKsspXMLWriter::CommitRaw(const char* End) {
-  FLength = static_cast<size_t>(End - FBuffer.data());
   FlushIfFull();
 }
 

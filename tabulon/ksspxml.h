@@ -209,8 +209,16 @@ class TKsspXMLWriter {
   // the end of the buffer, then CommitRaw with the end of what was written there. The bytes go
   // out as they are, past the converter, so only for a writer without one; nothing happens to
   // the open elements.
-  char* ReserveRaw(size_t Bound);
-  void CommitRaw(const char* End);
+  char* ReserveRaw(size_t Bound) {
+    if (FBuffer.size() - FLength < Bound) [[unlikely]]
+      GrowBuffer(Bound);
+    return FBuffer.data() + FLength;
+  }
+  void CommitRaw(const char* End) {
+    FLength = static_cast<size_t>(End - FBuffer.data());
+    if (FLength >= static_cast<size_t>(FBufferLimit)) [[unlikely]]
+      Flush();
+  }
 
  private:
   bool OpenStreamAs(TStream* Stream, std::unique_ptr<TStream> Owned);
@@ -219,6 +227,8 @@ class TKsspXMLWriter {
   // buffer (through the converter when one is set and UseConverter); FlushIfFull flushes at the
   // limit.
   char* Reserve(size_t Bound);
+  // Makes room for Bound more bytes behind the FLength in use.
+  void GrowBuffer(size_t Bound);
   void AppendPiece(size_t Length, bool UseConverter);
   void FlushIfFull();
   // The line break and indentation before a piece at nesting level Levels, or an empty text when
