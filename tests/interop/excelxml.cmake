@@ -1,8 +1,6 @@
 # Excel 2003 XML files opened by LibreOffice Calc (headless) and gnumeric's ssconvert; each
 # reader's checks are skipped, with a message, where that program is not installed.
-if(NOT TARGET LibXml2::LibXml2)
-  find_package(LibXml2 REQUIRED)
-endif()
+include(${CMAKE_SOURCE_DIR}/tests/common/testsupport.cmake)
 ventorel_add_gtest(test_interop_excelxml
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/excelxml_interop_test.cpp
-  LIBS tabulon_excelxml LibXml2::LibXml2)
+  LIBS tabulon_excelxml ventorel_testsupport)

@@ -11,28 +11,34 @@
 //   carries a style, so the merged cells here do), fonts. Its importer has no comments or links,
 //   reads booleans only as TRUE/FALSE and rejects doubled quotes inside a formula's text.
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tabulon/datetime.h"
 #include "tabulon/excelxml.h"
 #include "tabulon/workbook.h"
+#include "tests/common/readers.h"
+#include "tests/common/xmldoc.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Attr;
+using testsupport::FindNodes;
+using testsupport::FindOnPath;
+using testsupport::IsElement;
+using testsupport::NodeText;
+using testsupport::ParseCsv;
+using testsupport::ParseXmlFile;
+using testsupport::ReadBytes;
+using testsupport::TRunResult;
+using testsupport::TXmlDoc;
+using testsupport::TXmlNamespaces;
 
 // ------------------------------------------------------------------------------ the workbook
 
@@ -135,71 +141,11 @@ const std::vector<TExpectedCell> kDataSheetTexts = {
 
 // ------------------------------------------------------------------------------ helpers
 
-bool HasProgram(const std::string& Name) {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::stringstream dirs(path);
-  std::string dir;
-  while (std::getline(dirs, dir, ':'))
-    if (!dir.empty() && ::access((fs::path(dir) / Name).c_str(), X_OK) == 0) return true;
-  return false;
-}
+bool HasProgram(const std::string& Name) { return !FindOnPath(Name).empty(); }
 
-std::string Quote(const std::string& Text) {
-  std::string quoted = "'";
-  for (const char ch : Text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return quoted + "'";
-}
-
-// Runs a shell command with a time limit; its output goes to Log.
-int RunCommand(const std::string& Command, const fs::path& Log) {
-  const std::string line = "timeout 300 " + Command + " >" + Quote(Log.string()) + " 2>&1";
-  const int status = std::system(line.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadText(const fs::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct TXmlDocDeleter {
-  void operator()(xmlDoc* Doc) const { xmlFreeDoc(Doc); }
-};
-using TXmlDoc = std::unique_ptr<xmlDoc, TXmlDocDeleter>;
-
-std::string Attr(xmlNode* Node, const char* Name, const char* Namespace) {
-  xmlChar* value = xmlGetNsProp(Node, BAD_CAST Name, BAD_CAST Namespace);
-  if (!value) return {};
-  std::string text = reinterpret_cast<const char*>(value);
-  xmlFree(value);
-  return text;
-}
-
-std::string Content(xmlNode* Node) {
-  xmlChar* value = xmlNodeGetContent(Node);
-  std::string text = value ? reinterpret_cast<const char*>(value) : "";
-  xmlFree(value);
-  return text;
-}
-
-bool IsElement(xmlNode* Node, const char* Name) {
-  return Node->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(Node->name)) == Name;
-}
-
-// XPath with the given prefixes bound; returns the nodes found.
-std::vector<xmlNode*> Find(xmlDoc* Doc, const std::string& XPath, const std::map<std::string, std::string>& Ns,
-                           xmlNode* Context = nullptr) {
-  xmlXPathContext* context = xmlXPathNewContext(Doc);
-  for (const auto& [prefix, uri] : Ns) xmlXPathRegisterNs(context, BAD_CAST prefix.c_str(), BAD_CAST uri.c_str());
-  if (Context) context->node = Context;
-  xmlXPathObject* result = xmlXPathEvalExpression(BAD_CAST XPath.c_str(), context);
-  std::vector<xmlNode*> nodes;
-  if (result && result->type == XPATH_NODESET && result->nodesetval)
-    for (int i = 0; i < result->nodesetval->nodeNr; ++i) nodes.push_back(result->nodesetval->nodeTab[i]);
-  xmlXPathFreeObject(result);
-  xmlXPathFreeContext(context);
-  return nodes;
+// What a reader said when it failed.
+std::string Said(const std::string& Program, const TRunResult& Run) {
+  return Program + " failed (exit " + std::to_string(Run.ExitCode) + "): " + Run.Out + Run.Err;
 }
 
 // A fixture with its own folder (and LibreOffice profile) per test, so that tests run in parallel.
@@ -226,7 +172,7 @@ class ExcelXmlInterop : public testing::Test {
 
 // ------------------------------------------------------------------------------ LibreOffice
 
-const std::map<std::string, std::string> kOdfNs = {
+const TXmlNamespaces kOdfNs = {
     {"office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0"},
     {"table", "urn:oasis:names:tc:opendocument:xmlns:table:1.0"},
     {"text", "urn:oasis:names:tc:opendocument:xmlns:text:1.0"},
@@ -246,11 +192,11 @@ struct TOdsCell {
 std::vector<std::vector<TOdsCell>> OdsGrid(xmlNode* Table) {
   std::vector<std::vector<TOdsCell>> grid;
   for (xmlNode* row = Table->children; row; row = row->next) {
-    if (!IsElement(row, "table-row")) continue;
+    if (!IsElement(row, "table-row", kTableNs)) continue;
     std::vector<TOdsCell> cells;
     for (xmlNode* cell = row->children; cell; cell = cell->next) {
-      const bool covered = IsElement(cell, "covered-table-cell");
-      if (!covered && !IsElement(cell, "table-cell")) continue;
+      const bool covered = IsElement(cell, "covered-table-cell", kTableNs);
+      if (!covered && !IsElement(cell, "table-cell", kTableNs)) continue;
       const std::string repeat = Attr(cell, "number-columns-repeated", kTableNs);
       const int count = std::min(repeat.empty() ? 1 : std::stoi(repeat), 64);
       for (int i = 0; i < count; ++i) cells.push_back({covered ? nullptr : cell, covered});
@@ -267,23 +213,18 @@ TXmlDoc ConvertWithLibreOffice(const fs::path& Dir, const fs::path& Source, cons
                                std::string& Error) {
   const fs::path out = Dir / ("lo-" + std::to_string(InFilter.empty() ? 0 : 1));
   fs::create_directories(out);
-  const std::string profile = "file://" + (Dir / "lo-profile").string();
-  std::string command = "soffice --headless --norestore --nologo " + Quote("-env:UserInstallation=" + profile);
-  if (!InFilter.empty()) command += " " + Quote("--infilter=" + InFilter);
-  command += " --convert-to fods --outdir " + Quote(out.string()) + " " + Quote(Source.string());
-  const int status = RunCommand(command, out / "log.txt");
+  const TRunResult run = testsupport::LibreOfficeConvert({Source}, "fods", out, Dir / "lo-profile", InFilter);
   const fs::path result = out / (Source.stem().string() + ".fods");
-  if (status != 0 || !fs::exists(result)) {
-    Error = "soffice failed (" + std::to_string(status) + "): " + ReadText(out / "log.txt");
+  if (run.ExitCode != 0 || !fs::exists(result)) {
+    Error = Said("soffice", run);
     return nullptr;
   }
-  const std::string text = ReadText(result);
-  return TXmlDoc(xmlReadMemory(text.data(), static_cast<int>(text.size()), "result.fods", nullptr, XML_PARSE_NONET));
+  return ParseXmlFile(result, Error);
 }
 
 // The sheet names, texts, formula results and merged areas that both LibreOffice paths read.
 void ExpectLibreOfficeCore(xmlDoc* Doc) {
-  const auto tables = Find(Doc, "//office:spreadsheet/table:table", kOdfNs);
+  const auto tables = FindNodes(Doc, "//office:spreadsheet/table:table", kOdfNs);
   ASSERT_EQ(tables.size(), 2u);
   EXPECT_EQ(Attr(tables[0], "name", kTableNs), "Data");
   EXPECT_EQ(Attr(tables[1], "name", kTableNs), "data(1)");
@@ -294,9 +235,9 @@ void ExpectLibreOfficeCore(xmlDoc* Doc) {
     ASSERT_LT(static_cast<size_t>(e.Row), grid.size());
     ASSERT_LT(static_cast<size_t>(e.Col), grid[e.Row].size());
     ASSERT_NE(grid[e.Row][e.Col].Node, nullptr);
-    const auto paragraphs = Find(Doc, "text:p", kOdfNs, grid[e.Row][e.Col].Node);
+    const auto paragraphs = FindNodes(Doc, "text:p", kOdfNs, grid[e.Row][e.Col].Node);
     ASSERT_FALSE(paragraphs.empty());
-    EXPECT_EQ(Content(paragraphs[0]), e.Text);
+    EXPECT_EQ(NodeText(paragraphs[0]), e.Text);
   }
   // Numbers and formula results as numbers, not as texts.
   EXPECT_EQ(Attr(grid[1][2].Node, "value", kOfficeNs), "3.75");
@@ -315,7 +256,7 @@ void ExpectLibreOfficeCore(xmlDoc* Doc) {
   const auto second = OdsGrid(tables[1]);
   ASSERT_GE(second.size(), 2u);
   ASSERT_GE(second[1].size(), 2u);
-  EXPECT_EQ(Content(Find(Doc, "text:p", kOdfNs, second[0][0].Node).at(0)), "second sheet");
+  EXPECT_EQ(NodeText(FindNodes(Doc, "text:p", kOdfNs, second[0][0].Node).at(0)), "second sheet");
   EXPECT_EQ(Attr(second[1][1].Node, "value", kOfficeNs), "42");
 }
 
@@ -324,11 +265,11 @@ std::string StyleProperty(xmlDoc* Doc, const std::string& StyleName, const std::
                           const std::string& Attribute) {
   std::string name = StyleName;
   for (int depth = 0; depth < 8 && !name.empty(); ++depth) {
-    const auto styles = Find(Doc, "//style:style[@style:name='" + name + "'][@style:family='table-cell']", kOdfNs);
+    const auto styles = FindNodes(Doc, "//style:style[@style:name='" + name + "'][@style:family='table-cell']", kOdfNs);
     if (styles.empty()) return {};
     const std::string path = Properties.empty() ? "@" + Attribute : "style:" + Properties + "/@" + Attribute;
-    const auto values = Find(Doc, path, kOdfNs, styles[0]);
-    if (!values.empty()) return Content(values[0]);
+    const auto values = FindNodes(Doc, path, kOdfNs, styles[0]);
+    if (!values.empty()) return NodeText(values[0]);
     name = Attr(styles[0], "parent-style-name", "urn:oasis:names:tc:opendocument:xmlns:style:1.0");
   }
   return {};
@@ -349,16 +290,16 @@ TEST_F(ExcelXmlInterop, LibreOfficeExcel2003FilterReadsEveryFeature) {
   ASSERT_TRUE(doc) << error;
   ExpectLibreOfficeCore(doc.get());
   xmlDoc* d = doc.get();
-  const auto grid = OdsGrid(Find(d, "//office:spreadsheet/table:table", kOdfNs).at(0));
+  const auto grid = OdsGrid(FindNodes(d, "//office:spreadsheet/table:table", kOdfNs).at(0));
 
   // The formula with quotes survives as a formula and gives its text.
   EXPECT_EQ(Attr(grid[1][3].Node, "formula", kTableNs), "of:=IF([.C2]>3;\"big\";\"small\")");
   EXPECT_EQ(Attr(grid[1][3].Node, "string-value", kOfficeNs), "big");
   // A link with its target; rich text keeps its runs; a boolean stays a boolean.
-  const auto links = Find(d, "text:p/text:a/@xlink:href", kOdfNs, grid[2][2].Node);
+  const auto links = FindNodes(d, "text:p/text:a/@xlink:href", kOdfNs, grid[2][2].Node);
   ASSERT_EQ(links.size(), 1u);
-  EXPECT_EQ(Content(links[0]), "https://example.com/?a=1&b=2");
-  EXPECT_EQ(Find(d, "text:p/text:span", kOdfNs, grid[2][0].Node).size(), 2u);
+  EXPECT_EQ(NodeText(links[0]), "https://example.com/?a=1&b=2");
+  EXPECT_EQ(FindNodes(d, "text:p/text:span", kOdfNs, grid[2][0].Node).size(), 2u);
   EXPECT_EQ(Attr(grid[2][4].Node, "value-type", kOfficeNs), "boolean");
   EXPECT_EQ(Attr(grid[2][4].Node, "boolean-value", kOfficeNs), "true");
 
@@ -388,58 +329,14 @@ TEST_F(ExcelXmlInterop, LibreOfficeExcel2003FilterReadsEveryFeature) {
 
 // ------------------------------------------------------------------------------ gnumeric
 
-const std::map<std::string, std::string> kGnumericNs = {{"gnm", "http://www.gnumeric.org/v10.dtd"}};
-
-// Splits CSV text into rows of fields (quoted fields with doubled quotes).
-std::vector<std::vector<std::string>> ParseCsv(const std::string& Text) {
-  std::vector<std::vector<std::string>> rows(1);
-  std::string field;
-  bool quoted = false;
-  bool fieldStarted = false;
-  for (size_t i = 0; i < Text.size(); ++i) {
-    const char ch = Text[i];
-    if (quoted) {
-      if (ch == '"' && i + 1 < Text.size() && Text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (ch == '"') {
-        quoted = false;
-      } else {
-        field += ch;
-      }
-    } else if (ch == '"') {
-      quoted = true;
-      fieldStarted = true;
-    } else if (ch == ',') {
-      rows.back().push_back(field);
-      field.clear();
-      fieldStarted = false;
-    } else if (ch == '\n' || ch == '\r') {
-      if (ch == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
-      rows.back().push_back(field);
-      field.clear();
-      fieldStarted = false;
-      rows.emplace_back();
-    } else {
-      field += ch;
-      fieldStarted = true;
-    }
-  }
-  if (fieldStarted || !rows.back().empty()) rows.back().push_back(field);
-  if (rows.back().empty()) rows.pop_back();
-  return rows;
-}
+const TXmlNamespaces kGnumericNs = {{"gnm", "http://www.gnumeric.org/v10.dtd"}};
 
 TEST_F(ExcelXmlInterop, GnumericReadsValuesFormulasMergesAndNames) {
   if (!HasProgram("ssconvert")) GTEST_SKIP() << "ssconvert (gnumeric) is not installed";
   // Values with the formulas recalculated, one CSV file per sheet.
-  const fs::path csv = FDir / "sheet-%n.csv";
-  ASSERT_EQ(RunCommand("ssconvert --recalc -S -T Gnumeric_stf:stf_csv " + Quote(FSource.string()) + " " +
-                    Quote(csv.string()),
-                FDir / "csv-log.txt"),
-            0)
-      << ReadText(FDir / "csv-log.txt");
-  const auto data = ParseCsv(ReadText(FDir / "sheet-0.csv"));
+  const TRunResult csv = testsupport::GnumericToCsv(FSource, FDir / "sheet-%n.csv", true, true);
+  ASSERT_EQ(csv.ExitCode, 0) << Said("ssconvert", csv);
+  const auto data = ParseCsv(ReadBytes(FDir / "sheet-0.csv"));
   for (const TExpectedCell& e : kDataSheetTexts) {
     SCOPED_TRACE("Data row " + std::to_string(e.Row) + " col " + std::to_string(e.Col));
     ASSERT_LT(static_cast<size_t>(e.Row), data.size());
@@ -447,32 +344,30 @@ TEST_F(ExcelXmlInterop, GnumericReadsValuesFormulasMergesAndNames) {
     // gnumeric shows the plain number format of 2.25's style; the texts are what the cells hold.
     EXPECT_EQ(data[e.Row][e.Col], e.Text);
   }
-  const auto second = ParseCsv(ReadText(FDir / "sheet-1.csv"));
+  const auto second = ParseCsv(ReadBytes(FDir / "sheet-1.csv"));
   ASSERT_EQ(second.size(), 2u);
   EXPECT_EQ(second[0][0], "second sheet");
   EXPECT_EQ(second[1][1], "42");
 
   // Names, formulas, merges and fonts from gnumeric's own (uncompressed) file format.
   const fs::path native = FDir / "workbook.gnumeric.xml";
-  ASSERT_EQ(RunCommand("ssconvert -T Gnumeric_XmlIO:sax:0 " + Quote(FSource.string()) + " " + Quote(native.string()),
-                FDir / "native-log.txt"),
-            0)
-      << ReadText(FDir / "native-log.txt");
-  const std::string text = ReadText(native);
-  TXmlDoc doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), "native.xml", nullptr, XML_PARSE_NONET));
-  ASSERT_TRUE(doc);
+  const TRunResult xml = testsupport::GnumericToXml(FSource, native);
+  ASSERT_EQ(xml.ExitCode, 0) << Said("ssconvert", xml);
+  std::string errors;
+  TXmlDoc doc = ParseXmlFile(native, errors);
+  ASSERT_TRUE(doc) << errors;
   xmlDoc* d = doc.get();
   std::vector<std::string> names;
-  for (xmlNode* name : Find(d, "/gnm:Workbook/gnm:Sheets/gnm:Sheet/gnm:Name", kGnumericNs))
-    names.push_back(Content(name));
+  for (xmlNode* name : FindNodes(d, "/gnm:Workbook/gnm:Sheets/gnm:Sheet/gnm:Name", kGnumericNs))
+    names.push_back(NodeText(name));
   EXPECT_EQ(names, (std::vector<std::string>{"Data", "data(1)"}));
 
   const std::string sheet = "/gnm:Workbook/gnm:Sheets/gnm:Sheet[gnm:Name='Data']";
   const auto cellText = [&](int Row, int Col) {
-    const auto cells = Find(d, sheet + "/gnm:Cells/gnm:Cell[@Row='" + std::to_string(Row) + "'][@Col='" +
+    const auto cells = FindNodes(d, sheet + "/gnm:Cells/gnm:Cell[@Row='" + std::to_string(Row) + "'][@Col='" +
                                    std::to_string(Col) + "']",
                             kGnumericNs);
-    return cells.empty() ? std::string("<none>") : Content(cells[0]);
+    return cells.empty() ? std::string("<none>") : NodeText(cells[0]);
   };
   EXPECT_EQ(cellText(1, 2), "=A2+B2");
   EXPECT_EQ(cellText(1, 3), "=if(C2>3,\"big\",\"small\")");
@@ -480,7 +375,8 @@ TEST_F(ExcelXmlInterop, GnumericReadsValuesFormulasMergesAndNames) {
   EXPECT_EQ(cellText(5, 2), "=C2*2");
 
   std::vector<std::string> merges;
-  for (xmlNode* merge : Find(d, sheet + "/gnm:MergedRegions/gnm:Merge", kGnumericNs)) merges.push_back(Content(merge));
+  for (xmlNode* merge : FindNodes(d, sheet + "/gnm:MergedRegions/gnm:Merge", kGnumericNs))
+    merges.push_back(NodeText(merge));
   std::sort(merges.begin(), merges.end());
   EXPECT_EQ(merges, (std::vector<std::string>{"A1:C1", "B4:C5"}));
 
@@ -488,7 +384,7 @@ TEST_F(ExcelXmlInterop, GnumericReadsValuesFormulasMergesAndNames) {
   const auto fontOf = [&](int Row, int Col) -> xmlNode* {
     const std::string r = std::to_string(Row);
     const std::string c = std::to_string(Col);
-    const auto fonts = Find(d, sheet + "/gnm:Styles/gnm:StyleRegion[@startCol<=" + c + " and @endCol>=" + c +
+    const auto fonts = FindNodes(d, sheet + "/gnm:Styles/gnm:StyleRegion[@startCol<=" + c + " and @endCol>=" + c +
                                    " and @startRow<=" + r + " and @endRow>=" + r + "]/gnm:Style/gnm:Font",
                             kGnumericNs);
     return fonts.empty() ? nullptr : fonts[0];

@@ -1,8 +1,6 @@
 # .ods files opened by LibreOffice Calc (headless) and gnumeric's ssconvert; each reader's checks
 # are skipped, with a message, where that program is not installed.
-if(NOT TARGET LibXml2::LibXml2)
-  find_package(LibXml2 REQUIRED)
-endif()
+include(${CMAKE_SOURCE_DIR}/tests/common/testsupport.cmake)
 ventorel_add_gtest(test_interop_ods
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ods_interop_test.cpp
-  LIBS tabulon_ods PkgConfig::LIBZIP LibXml2::LibXml2)
+  LIBS tabulon_ods PkgConfig::LIBZIP ventorel_testsupport)

@@ -3,12 +3,7 @@
 // gnumeric's ssconvert (recalculating, to CSV per sheet and to its own XML for merges). The sheet
 // names, values, formula results and merged areas they read must be the ones written.
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -19,21 +14,18 @@
 #include "tabulon/numtext.h"
 #include "tabulon/odspackage.h"
 #include "tabulon/tabulon.h"
+#include "tests/common/readers.h"
+#include "tests/common/xmldoc.h"
 
 using namespace odstest;
 
 namespace {
 
-// ------------------------------------------------------------------------------- programs
-
-bool OnPath(const std::string& Program) {
-  return std::system(("command -v " + Program + " > /dev/null 2>&1").c_str()) == 0;
-}
-
-int RunCommand(const std::string& Command) {
-  const int status = std::system(Command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::Attr;
+using testsupport::IsElement;
+using testsupport::NodeText;
+using testsupport::TRunResult;
+using testsupport::TXmlDoc;
 
 // ------------------------------------------------------------------------- what was read
 
@@ -67,59 +59,38 @@ const char* const kTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 const char* const kText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
 const char* const kXlink = "http://www.w3.org/1999/xlink";
 
-bool Is(const xmlNode* Node, const char* Namespace, const char* Name) {
-  return Node->type == XML_ELEMENT_NODE && Node->ns && xmlStrcmp(Node->ns->href, BAD_CAST Namespace) == 0 &&
-         xmlStrcmp(Node->name, BAD_CAST Name) == 0;
-}
-
-std::string Attr(const xmlNode* Node, const char* Namespace, const char* Name) {
-  xmlChar* value = Namespace ? xmlGetNsProp(Node, BAD_CAST Name, BAD_CAST Namespace)
-                             : xmlGetNoNsProp(Node, BAD_CAST Name);
-  if (!value) return {};
-  std::string text = reinterpret_cast<const char*>(value);
-  xmlFree(value);
-  return text;
-}
-
-int IntAttr(const xmlNode* Node, const char* Namespace, const char* Name, int Default) {
-  const std::string text = Attr(Node, Namespace, Name);
+int IntAttr(const xmlNode* Node, const char* Name, const char* Namespace, int Default) {
+  const std::string text = Attr(Node, Name, Namespace);
   return text.empty() ? Default : std::stoi(text);
-}
-
-std::string Content(const xmlNode* Node) {
-  xmlChar* value = xmlNodeGetContent(Node);
-  std::string text = value ? reinterpret_cast<const char*>(value) : "";
-  xmlFree(value);
-  return text;
 }
 
 void ReadRow(const xmlNode* Row, int RowIndex, TReadSheet& Sheet) {
   int col = 0;
   for (const xmlNode* cell = Row->children; cell; cell = cell->next) {
-    const bool covered = Is(cell, kTable, "covered-table-cell");
-    if (!covered && !Is(cell, kTable, "table-cell")) continue;
-    const int repeat = IntAttr(cell, kTable, "number-columns-repeated", 1);
+    const bool covered = IsElement(cell, "covered-table-cell", kTable);
+    if (!covered && !IsElement(cell, "table-cell", kTable)) continue;
+    const int repeat = IntAttr(cell, "number-columns-repeated", kTable, 1);
     TReadCell read;
     read.Covered = covered;
-    read.Type = Attr(cell, kOffice, "value-type");
-    read.Value = read.Type == "boolean" ? Attr(cell, kOffice, "boolean-value") : Attr(cell, kOffice, "value");
-    read.ColSpan = IntAttr(cell, kTable, "number-columns-spanned", 1);
-    read.RowSpan = IntAttr(cell, kTable, "number-rows-spanned", 1);
+    read.Type = Attr(cell, "value-type", kOffice);
+    read.Value = read.Type == "boolean" ? Attr(cell, "boolean-value", kOffice) : Attr(cell, "value", kOffice);
+    read.ColSpan = IntAttr(cell, "number-columns-spanned", kTable, 1);
+    read.RowSpan = IntAttr(cell, "number-rows-spanned", kTable, 1);
     bool first = true;
     for (const xmlNode* p = cell->children; p; p = p->next) {
-      if (Is(p, kText, "p")) {
+      if (IsElement(p, "p", kText)) {
         if (!first) read.Text += "\n";
         first = false;
-        read.Text += Content(p);
+        read.Text += NodeText(p);
         for (const xmlNode* a = p->children; a; a = a->next)
-          if (Is(a, kText, "a") && read.Link.empty()) read.Link = Attr(a, kXlink, "href");
-      } else if (Is(p, kOffice, "annotation")) {
+          if (IsElement(a, "a", kText) && read.Link.empty()) read.Link = Attr(a, "href", kXlink);
+      } else if (IsElement(p, "annotation", kOffice)) {
         bool firstNote = true;
         for (const xmlNode* q = p->children; q; q = q->next) {
-          if (!Is(q, kText, "p")) continue;
+          if (!IsElement(q, "p", kText)) continue;
           if (!firstNote) read.Comment += "\n";
           firstNote = false;
-          read.Comment += Content(q);
+          read.Comment += NodeText(q);
         }
       }
     }
@@ -136,12 +107,12 @@ void ReadRow(const xmlNode* Row, int RowIndex, TReadSheet& Sheet) {
 
 void ReadRows(const xmlNode* Parent, int& RowIndex, TReadSheet& Sheet) {
   for (const xmlNode* node = Parent->children; node; node = node->next) {
-    if (Is(node, kTable, "table-row")) {
-      const int repeat = IntAttr(node, kTable, "number-rows-repeated", 1);
+    if (IsElement(node, "table-row", kTable)) {
+      const int repeat = IntAttr(node, "number-rows-repeated", kTable, 1);
       ReadRow(node, RowIndex, Sheet);
       RowIndex += repeat;
-    } else if (Is(node, kTable, "table-row-group") || Is(node, kTable, "table-header-rows") ||
-               Is(node, kTable, "table-rows")) {
+    } else if (IsElement(node, "table-row-group", kTable) || IsElement(node, "table-header-rows", kTable) ||
+               IsElement(node, "table-rows", kTable)) {
       ReadRows(node, RowIndex, Sheet);
     }
   }
@@ -149,9 +120,9 @@ void ReadRows(const xmlNode* Parent, int& RowIndex, TReadSheet& Sheet) {
 
 void FindTables(const xmlNode* Node, std::vector<TReadSheet>& Sheets) {
   for (const xmlNode* node = Node; node; node = node->next) {
-    if (Is(node, kTable, "table")) {
+    if (IsElement(node, "table", kTable)) {
       TReadSheet sheet;
-      sheet.Name = Attr(node, kTable, "name");
+      sheet.Name = Attr(node, "name", kTable);
       int row = 0;
       ReadRows(node, row, sheet);
       Sheets.push_back(std::move(sheet));
@@ -164,74 +135,38 @@ void FindTables(const xmlNode* Node, std::vector<TReadSheet>& Sheets) {
 // The tables of a flat OpenDocument spreadsheet.
 std::vector<TReadSheet> ReadFlatOds(const std::string& File) {
   std::vector<TReadSheet> sheets;
-  xmlDocPtr doc = xmlReadFile(File.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
-  if (!doc) return sheets;
-  FindTables(xmlDocGetRootElement(doc), sheets);
-  xmlFreeDoc(doc);
+  std::string errors;
+  const TXmlDoc doc = testsupport::ParseXmlFile(File, errors);
+  if (doc) FindTables(xmlDocGetRootElement(doc.get()), sheets);
   return sheets;
 }
 
-// RFC 4180 CSV: quoted fields may hold commas, quotes and line breaks.
-std::vector<std::vector<std::string>> ReadCsv(const std::string& Text) {
-  std::vector<std::vector<std::string>> rows(1);
-  std::string field;
-  bool quoted = false;
-  for (size_t i = 0; i < Text.size(); ++i) {
-    const char ch = Text[i];
-    if (quoted) {
-      if (ch == '"' && i + 1 < Text.size() && Text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (ch == '"') {
-        quoted = false;
-      } else {
-        field += ch;
-      }
-    } else if (ch == '"') {
-      quoted = true;
-    } else if (ch == ',') {
-      rows.back().push_back(field);
-      field.clear();
-    } else if (ch == '\n' || ch == '\r') {
-      if (ch == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
-      rows.back().push_back(field);
-      field.clear();
-      rows.emplace_back();
-    } else {
-      field += ch;
-    }
-  }
-  if (!field.empty() || !rows.back().empty()) rows.back().push_back(field);
-  if (rows.back().empty()) rows.pop_back();
-  return rows;
-}
-
-// The sheet names and merged areas of a gnumeric document (gzip-compressed XML).
+// The sheet names, merged areas and comments of a gnumeric document.
 std::vector<TReadSheet> ReadGnumeric(const std::string& File) {
   const char* const kGnm = "http://www.gnumeric.org/v10.dtd";
   std::vector<TReadSheet> sheets;
-  xmlDocPtr doc = xmlReadFile(File.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+  std::string errors;
+  const TXmlDoc doc = testsupport::ParseXmlFile(File, errors);
   if (!doc) return sheets;
-  const xmlNode* root = xmlDocGetRootElement(doc);
+  const xmlNode* root = xmlDocGetRootElement(doc.get());
   for (const xmlNode* list = root->children; list; list = list->next) {
-    if (!Is(list, kGnm, "Sheets")) continue;
+    if (!IsElement(list, "Sheets", kGnm)) continue;
     for (const xmlNode* sheetNode = list->children; sheetNode; sheetNode = sheetNode->next) {
-      if (!Is(sheetNode, kGnm, "Sheet")) continue;
+      if (!IsElement(sheetNode, "Sheet", kGnm)) continue;
       TReadSheet sheet;
       for (const xmlNode* part = sheetNode->children; part; part = part->next) {
-        if (Is(part, kGnm, "Name")) sheet.Name = Content(part);
-        if (Is(part, kGnm, "MergedRegions"))
+        if (IsElement(part, "Name", kGnm)) sheet.Name = NodeText(part);
+        if (IsElement(part, "MergedRegions", kGnm))
           for (const xmlNode* merge = part->children; merge; merge = merge->next)
-            if (Is(merge, kGnm, "Merge")) sheet.Merges.insert(Content(merge));
-        if (Is(part, kGnm, "Objects"))
+            if (IsElement(merge, "Merge", kGnm)) sheet.Merges.insert(NodeText(merge));
+        if (IsElement(part, "Objects", kGnm))
           for (const xmlNode* object = part->children; object; object = object->next)
-            if (Is(object, kGnm, "CellComment"))
-              sheet.Comments[Attr(object, nullptr, "ObjectBound")] = Attr(object, nullptr, "Text");
+            if (IsElement(object, "CellComment", kGnm))
+              sheet.Comments[Attr(object, "ObjectBound", nullptr)] = Attr(object, "Text", nullptr);
       }
       sheets.push_back(std::move(sheet));
     }
   }
-  xmlFreeDoc(doc);
   return sheets;
 }
 
@@ -305,34 +240,37 @@ class OdsInterop : public testing::Test {
     ASSERT_EQ(SaveWorkbookAsOds(*FeatureWorkbook(), Dir->File("features.ods"), {}, {}, {}, "UTF-8", ""), 0);
     ASSERT_EQ(SaveWorkbookAsOds(*ReportWorkbook(true), Dir->File("report.ods"), {0}, {}, {}, "UTF-8", ""), 0);
     ASSERT_EQ(SaveWorkbookAsOds(*ReportWorkbook(false), Dir->File("report-a1.ods"), {0}, {}, {}, "UTF-8", ""), 0);
-    HaveLibreOffice = OnPath("soffice");
-    HaveGnumeric = OnPath("ssconvert");
+    HaveLibreOffice = !testsupport::FindOnPath("soffice").empty();
+    HaveGnumeric = !testsupport::FindOnPath("ssconvert").empty();
   }
 
   // Each reader runs once per test program, when a test first needs it (ctest starts every test
   // in a program of its own, and LibreOffice takes a while to start).
-  static int LibreOfficeResult() {
-    static const int result = [] {
-      // A profile of its own, so that no running instance or earlier settings take part.
-      const std::string profile = "file://" + Dir->File("lo-profile");
-      return RunCommand("cd " + Dir->Path() + " && timeout 300 soffice -env:UserInstallation=" + profile +
-                        " --headless --norestore --nologo --convert-to fods --outdir lo features.ods report.ods"
-                        " report-a1.ods > lo.log 2>&1");
-    }();
+  static const TRunResult& LibreOffice() {
+    static const TRunResult result = testsupport::LibreOfficeConvert(
+        {Dir->File("features.ods"), Dir->File("report.ods"), Dir->File("report-a1.ods")}, "fods", Dir->File("lo"),
+        Dir->File("lo-profile"));
     return result;
   }
-  static int GnumericResult() {
-    static const int result = [] {
-      int failed = 0;
+  static std::string LibreOfficeSaid() { return LibreOffice().Out + LibreOffice().Err; }
+  // Recalculated CSV per sheet and gnumeric's own XML of both workbooks; what failed, with what
+  // ssconvert said, or "" when every conversion ran.
+  static const std::string& GnumericFailures() {
+    static const std::string failures = [] {
+      std::string said;
+      const auto note = [&said](const std::string& What, const TRunResult& Run) {
+        if (Run.ExitCode != 0)
+          said += What + ": exit " + std::to_string(Run.ExitCode) + "\n" + Run.Out + Run.Err + "\n";
+      };
+      std::filesystem::create_directories(Dir->File("g"));
       for (const std::string base : {"features", "report"}) {
-        failed |= RunCommand("cd " + Dir->Path() + " && mkdir -p g && timeout 120 ssconvert --recalc -S " + base +
-                             ".ods g/" + base + "_%s.csv > g-" + base + ".log 2>&1");
-        failed |= RunCommand("cd " + Dir->Path() + " && timeout 120 ssconvert " + base + ".ods g/" + base +
-                             ".gnumeric >> g-" + base + ".log 2>&1");
+        const std::string ods = Dir->File(base + ".ods");
+        note(base + " to CSV", testsupport::GnumericToCsv(ods, Dir->File("g/" + base + "_%s.csv"), true, true));
+        note(base + " to XML", testsupport::GnumericToXml(ods, Dir->File("g/" + base + ".gnumeric")));
       }
-      return failed;
+      return said;
     }();
-    return result;
+    return failures;
   }
   static void TearDownTestSuite() {
     delete Dir;
@@ -344,7 +282,7 @@ class OdsInterop : public testing::Test {
   }
 
   static std::vector<std::vector<std::string>> GnumericCsv(const std::string& Base, const std::string& Sheet) {
-    return ReadCsv(ReadFile(Dir->File("g/" + Base + "_" + Sheet + ".csv")));
+    return testsupport::ParseCsv(ReadFile(Dir->File("g/" + Base + "_" + Sheet + ".csv")));
   }
   static std::string CsvAt(const std::vector<std::vector<std::string>>& Rows, int Col, int Row) {
     if (Row >= static_cast<int>(Rows.size()) || Col >= static_cast<int>(Rows[Row].size())) return {};
@@ -362,9 +300,9 @@ bool OdsInterop::HaveGnumeric = false;
 
 TEST_F(OdsInterop, LibreOfficeReadsTheFeatureWorkbook) {
   SkipUnless(HaveLibreOffice, "LibreOffice (soffice)");
-  ASSERT_EQ(LibreOfficeResult(), 0) << ReadFile(Dir->File("lo.log"));
+  ASSERT_EQ(LibreOffice().ExitCode, 0) << LibreOfficeSaid();
   const std::vector<TReadSheet> sheets = ReadFlatOds(Dir->File("lo/features.fods"));
-  ASSERT_EQ(Names(sheets), (std::vector<std::string>{"Numbers", "Second"})) << ReadFile(Dir->File("lo.log"));
+  ASSERT_EQ(Names(sheets), (std::vector<std::string>{"Numbers", "Second"})) << LibreOfficeSaid();
   const TReadSheet& numbers = sheets[0];
   const TReadSheet& second = sheets[1];
 
@@ -410,7 +348,7 @@ TEST_F(OdsInterop, LibreOfficeReadsTheFeatureWorkbook) {
 
 TEST_F(OdsInterop, GnumericReadsTheFeatureWorkbook) {
   SkipUnless(HaveGnumeric, "gnumeric (ssconvert)");
-  ASSERT_EQ(GnumericResult(), 0) << ReadFile(Dir->File("g-features.log"));
+  ASSERT_EQ(GnumericFailures(), "");
   const std::vector<TReadSheet> sheets = ReadGnumeric(Dir->File("g/features.gnumeric"));
   ASSERT_EQ(Names(sheets), (std::vector<std::string>{"Numbers", "Second"}));
   EXPECT_EQ(sheets[0].Merges, (std::set<std::string>{"D1:E2", "A6:C6"}));
@@ -455,7 +393,7 @@ std::set<std::string> ReportMerges() {
 // The statistics rows of a report: styled formula cells whose results readers must compute.
 TEST_F(OdsInterop, LibreOfficeComputesTheReportStatistics) {
   SkipUnless(HaveLibreOffice, "LibreOffice (soffice)");
-  ASSERT_EQ(LibreOfficeResult(), 0) << ReadFile(Dir->File("lo.log"));
+  ASSERT_EQ(LibreOffice().ExitCode, 0) << LibreOfficeSaid();
   // Both the OpenDocument form and the bare A1 form the application writes.
   for (const char* file : {"lo/report.fods", "lo/report-a1.fods"}) {
     const std::vector<TReadSheet> sheets = ReadFlatOds(Dir->File(file));
@@ -472,7 +410,7 @@ TEST_F(OdsInterop, LibreOfficeComputesTheReportStatistics) {
 
 TEST_F(OdsInterop, GnumericComputesTheReportStatistics) {
   SkipUnless(HaveGnumeric, "gnumeric (ssconvert)");
-  ASSERT_EQ(GnumericResult(), 0) << ReadFile(Dir->File("g-report.log"));
+  ASSERT_EQ(GnumericFailures(), "");
   const std::vector<TReadSheet> sheets = ReadGnumeric(Dir->File("g/report.gnumeric"));
   ASSERT_EQ(Names(sheets), std::vector<std::string>{"Flight"});
   EXPECT_EQ(sheets[0].Merges, ReportMerges());

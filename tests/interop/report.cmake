@@ -1,11 +1,12 @@
 # Interop tests: the built programs convert sample flights, and LibreOffice Calc, gnumeric and
 # GDAL read the results back. A reader that is not installed makes its tests skip.
+include(${CMAKE_SOURCE_DIR}/tests/common/testsupport.cmake)
 ventorel_add_gtest(test_interop_report
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/report_fixture.cpp
           ${CMAKE_CURRENT_LIST_DIR}/report_readers_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/report_kml_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/report_newuser_test.cpp
-  LIBS flightgen)
+  LIBS flightgen ventorel_testsupport)
 target_include_directories(test_interop_report PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(test_interop_report PRIVATE
   VENTOREL_EXPORT_PROGRAM="$<TARGET_FILE:ventorel-export>")

@@ -1,9 +1,6 @@
 #include "tests/interop/report_fixture.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,81 +21,6 @@ namespace interop {
 
 // ---------------------------------------------------------------- processes and files
 
-namespace {
-
-std::string ReadFd(int Fd) {
-  std::string out;
-  lseek(Fd, 0, SEEK_SET);
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(Fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    out.append(buffer, static_cast<size_t>(n));
-  }
-  return out;
-}
-
-int CaptureFile() {
-  std::string name = (fs::temp_directory_path() / "ventorel-interop-capture-XXXXXX").string();
-  const int fd = mkstemp(name.data());
-  if (fd < 0) throw std::runtime_error("cannot create a capture file in " + fs::temp_directory_path().string());
-  unlink(name.c_str());
-  return fd;
-}
-
-}  // namespace
-
-TRunResult RunProgram(const std::vector<std::string>& Argv, const fs::path& WorkDir,
-                      const std::vector<std::string>& ExtraEnv) {
-  TRunResult result;
-  if (Argv.empty()) return result;
-  const int outFd = CaptureFile();
-  const int errFd = CaptureFile();
-  std::vector<char*> args;
-  for (const std::string& arg : Argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int nullFd = open("/dev/null", O_RDONLY);
-    if (nullFd >= 0) dup2(nullFd, 0);
-    dup2(outFd, 1);
-    dup2(errFd, 2);
-    if (!WorkDir.empty() && chdir(WorkDir.c_str()) != 0) _exit(126);
-    for (const std::string& entry : ExtraEnv) {
-      const size_t eq = entry.find('=');
-      setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
-    }
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  if (pid > 0) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
-  }
-  result.Out = ReadFd(outFd);
-  result.Err = ReadFd(errFd);
-  close(outFd);
-  close(errFd);
-  return result;
-}
-
-fs::path FindOnPath(const std::string& Name) {
-  const char* path = std::getenv("PATH");
-  if (!path) return {};
-  std::stringstream dirs(path);
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    if (dir.empty()) continue;
-    const fs::path candidate = fs::path(dir) / Name;
-    if (access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate)) return candidate;
-  }
-  return {};
-}
-
 TTempDir::TTempDir() {
   std::string name = (fs::temp_directory_path() / "ventorel-interop-XXXXXX").string();
   if (!mkdtemp(name.data())) throw std::runtime_error("cannot create a temporary folder");
@@ -113,13 +35,6 @@ TTempDir::~TTempDir() {
     if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
   fs::remove_all(FPath, ec);
-}
-
-std::string ReadBytes(const fs::path& File) {
-  std::ifstream in(File, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 void WriteBytes(const fs::path& File, const std::string& Bytes) {
@@ -352,51 +267,6 @@ std::string ColumnName(int Column) {
   return ::testing::AssertionFailure() << count << " cell(s) differ:" << faults.str();
 }
 
-TTable ParseCsv(const std::string& Text) {
-  TTable table;
-  std::vector<std::string> row;
-  std::string field;
-  bool quoted = false, fieldStarted = false;
-  for (size_t i = 0; i < Text.size(); ++i) {
-    const char ch = Text[i];
-    if (quoted) {
-      if (ch == '"' && i + 1 < Text.size() && Text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (ch == '"') {
-        quoted = false;
-      } else {
-        field += ch;
-      }
-      continue;
-    }
-    if (ch == '"') {
-      quoted = true;
-      fieldStarted = true;
-    } else if (ch == ',') {
-      row.push_back(std::move(field));
-      field.clear();
-      fieldStarted = true;
-    } else if (ch == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') {
-      continue;
-    } else if (ch == '\n') {
-      row.push_back(std::move(field));
-      field.clear();
-      table.push_back(std::move(row));
-      row.clear();
-      fieldStarted = false;
-    } else {
-      field += ch;
-      fieldStarted = true;
-    }
-  }
-  if (fieldStarted || !field.empty()) {
-    row.push_back(std::move(field));
-    table.push_back(std::move(row));
-  }
-  return table;
-}
-
 bool IsStatisticsFormula(const std::string& Formula, const std::string& Label, int Column, int RecordCount) {
   const std::string function = Label == "MIN" ? "MIN" : Label == "MAX" ? "MAX" : "AVERAGE";
   const std::string col = "\\$?" + ColumnName(Column);
@@ -470,9 +340,6 @@ std::vector<TConvertedFlight> ConvertMatrix(const fs::path& Dir) {
 
 namespace {
 
-// Readers take file names in the locale's encoding; the names here are UTF-8.
-const std::vector<std::string> kReaderEnv = {"LC_ALL=C.UTF-8"};
-
 std::string Attribute(const std::string& Attributes, const std::string& Name) {
   const std::string key = " " + Name + "=\"";
   const size_t at = (" " + Attributes).find(key);
@@ -536,30 +403,9 @@ std::string Lower(std::string S) {
 
 }  // namespace
 
-TRunResult LibreOfficeToCsv(const std::vector<fs::path>& Files, const fs::path& OutDir, const fs::path& ProfileDir,
-                            bool Formulas) {
-  // Comma, quote, UTF-8, from line 1, English (USA) number forms, raw values not as shown,
-  // formulas only when asked.
-  const std::string filter = std::string("csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,false,") +
-                             (Formulas ? "true" : "false");
-  std::vector<std::string> argv = {"soffice", "--headless", "--norestore", "--nolockcheck",
-                                   "-env:UserInstallation=file://" + ProfileDir.string(),
-                                   "--convert-to", filter, "--outdir", OutDir.string()};
-  for (const fs::path& file : Files) argv.push_back(file.string());
-  return RunProgram(argv, {}, kReaderEnv);
-}
-
-TRunResult GnumericToCsv(const fs::path& File, const fs::path& Csv, bool Recalc) {
-  std::vector<std::string> argv = {"ssconvert"};
-  if (Recalc) argv.push_back("--recalc");
-  argv.insert(argv.end(), {"-T", "Gnumeric_stf:stf_csv", File.string(), Csv.string()});
-  return RunProgram(argv, {}, kReaderEnv);
-}
-
 TGnumericFormulas GnumericFormulas(const fs::path& File, const fs::path& WorkFile) {
   TGnumericFormulas result;
-  result.Run = RunProgram({"ssconvert", "-T", "Gnumeric_XmlIO:sax:0", File.string(), WorkFile.string()}, {},
-                          kReaderEnv);
+  result.Run = testsupport::GnumericToXml(File, WorkFile);
   const std::string xml = ReadBytes(WorkFile);
   struct TShared {
     int Col, Row;

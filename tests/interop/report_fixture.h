@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "flightlog/flylog.h"
+#include "tests/common/readers.h"
 #include "tools/flightgen.h"
 
 namespace interop {
@@ -21,19 +22,10 @@ namespace fs = std::filesystem;
 
 // ---- processes and files ----
 
-struct TRunResult {
-  int ExitCode = -1;  // -1 when the program could not be started or did not exit normally
-  std::string Out;
-  std::string Err;
-};
-
-// Runs Argv[0] (looked up on PATH when it has no slash) with stdin from /dev/null, in WorkDir
-// when given, with ExtraEnv ("NAME=value") added to the environment. Waits for it.
-TRunResult RunProgram(const std::vector<std::string>& Argv, const fs::path& WorkDir = {},
-                      const std::vector<std::string>& ExtraEnv = {});
-
-// The full path of a program on PATH, or an empty path.
-fs::path FindOnPath(const std::string& Name);
+using testsupport::FindOnPath;
+using testsupport::ReadBytes;
+using testsupport::RunProgram;
+using testsupport::TRunResult;
 
 // A fresh folder under the system's temporary folder, removed with everything in it (read-only
 // parts included) when the object goes.
@@ -49,7 +41,6 @@ class TTempDir {
   fs::path FPath;
 };
 
-std::string ReadBytes(const fs::path& File);
 void WriteBytes(const fs::path& File, const std::string& Bytes);
 // Names of the entries of a folder, sorted.
 std::vector<std::string> ListFolder(const fs::path& Folder);
@@ -86,7 +77,7 @@ struct TExpectedCell {
   double Number = 0;
 };
 using TExpectedSheet = std::vector<std::vector<TExpectedCell>>;
-using TTable = std::vector<std::vector<std::string>>;
+using testsupport::TTable;
 
 // The report of Content under the given file name text, as a reader must show its values:
 // header block, titles, one row per record, MIN/MAX/AVG when there are more than three records.
@@ -97,8 +88,7 @@ TExpectedSheet ExpectedReport(const TLogContent& Content, const std::string& Fil
 // dozen differences.
 ::testing::AssertionResult SheetMatches(const TExpectedSheet& Expected, const TTable& Actual);
 
-// Rows of cells of a CSV text (RFC 4180 quoting, LF or CR LF line ends).
-TTable ParseCsv(const std::string& Text);
+using testsupport::ParseCsv;
 
 // Spreadsheet column name of a zero-based column: 0 -> "A".
 std::string ColumnName(int Column);
@@ -134,13 +124,8 @@ std::vector<TConvertedFlight> ConvertMatrix(const fs::path& Dir);
   if (::interop::FindOnPath(name).empty()) GTEST_SKIP() << "reader program '" << (name)     \
                                                         << "' is not installed; not checked"
 
-// LibreOffice Calc converting Files to CSV in OutDir in one run (own profile under ProfileDir).
-// With Formulas the formula cells give their formula text instead of their value.
-TRunResult LibreOfficeToCsv(const std::vector<fs::path>& Files, const fs::path& OutDir,
-                            const fs::path& ProfileDir, bool Formulas);
-
-// gnumeric's ssconvert reading File and writing its first sheet as CSV.
-TRunResult GnumericToCsv(const fs::path& File, const fs::path& Csv, bool Recalc);
+using testsupport::GnumericToCsv;
+using testsupport::LibreOfficeToCsv;
 
 // gnumeric's reading of the cells that hold formulas, as (column, row) -> formula text in A1
 // notation with gnumeric's function names; shared formulas are resolved to each cell.

@@ -1,11 +1,11 @@
 # Robustness tests: failing saves and conversions, odd inputs, and the faults the fuzz targets found.
-find_package(LibXml2 REQUIRED)
+include(${CMAKE_SOURCE_DIR}/tests/common/testsupport.cmake)
 ventorel_add_gtest(test_robust
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/robustfixture.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_failures.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_oddinputs.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_findings.cpp
-  LIBS ventorel_export flightgen LibXml2::LibXml2 PkgConfig::LIBZIP)
+  LIBS ventorel_export flightgen ventorel_testsupport PkgConfig::LIBZIP)
 target_include_directories(test_robust PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(test_robust PRIVATE VENTOREL_EXPORT_PROGRAM="$<TARGET_FILE:ventorel-export>")
 add_dependencies(test_robust ventorel-export)

@@ -1,13 +1,10 @@
 #include "robustfixture.h"
 
 #include <fcntl.h>
-#include <libxml/parser.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -162,55 +159,14 @@ void BuildReportFromBytes(const std::string& Log, TTABULON& Workbook, const std:
 }
 
 int RunProgram(const std::string& Program, const std::vector<std::string>& Arguments, std::string* Output) {
-  int pipeEnds[2];
-  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    ::dup2(pipeEnds[1], 1);
-    ::dup2(pipeEnds[1], 2);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(Program.c_str()));
-    for (const std::string& argument : Arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(Program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(pipeEnds[1]);
-  std::string text;
-  std::array<char, 4096> buffer;
-  ssize_t got;
-  while ((got = ::read(pipeEnds[0], buffer.data(), buffer.size())) != 0) {
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    text.append(buffer.data(), static_cast<size_t>(got));
-  }
-  ::close(pipeEnds[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (Output) *Output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::vector<std::string> argv = {Program};
+  argv.insert(argv.end(), Arguments.begin(), Arguments.end());
+  const testsupport::TRunResult result = testsupport::RunProgram(argv);
+  if (Output) *Output = result.Out + result.Err;
+  return result.ExitCode;
 }
 
-bool HaveProgram(const std::string& Name) { return RunProgram("sh", {"-c", "command -v " + Name}) == 0; }
-
-bool WellFormedXml(const std::string& Document, std::string* Why) {
-  xmlParserCtxtPtr context = xmlNewParserCtxt();
-  if (!context) return false;
-  xmlDocPtr doc = xmlCtxtReadMemory(context, Document.data(), static_cast<int>(Document.size()), "document.xml",
-                                    nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  const bool ok = doc && context->wellFormed && context->nsWellFormed;
-  if (!ok && Why) {
-    const xmlError& error = context->lastError;
-    *Why = "line " + std::to_string(error.line) + ": " + (error.message ? error.message : "(no message)");
-  }
-  if (doc) xmlFreeDoc(doc);
-  xmlFreeParserCtxt(context);
-  return ok;
-}
+bool HaveProgram(const std::string& Name) { return !testsupport::FindOnPath(Name).empty(); }
 
 std::string ZipEntry(const fs::path& Archive, const std::string& Entry) {
   int error = 0;
@@ -228,45 +184,6 @@ std::string ZipEntry(const fs::path& Archive, const std::string& Entry) {
   }
   zip_close(zip);
   return out;
-}
-
-std::vector<std::vector<std::string>> ParseCsv(const std::string& Text) {
-  std::vector<std::vector<std::string>> rows(1);
-  std::string cell;
-  bool quoted = false;
-  bool cellStarted = false;
-  for (size_t i = 0; i < Text.size(); ++i) {
-    const char c = Text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < Text.size() && Text[i + 1] == '"') {
-        cell += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        cell += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-      cellStarted = true;
-    } else if (c == ',') {
-      rows.back().push_back(cell);
-      cell.clear();
-      cellStarted = false;
-    } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
-      rows.back().push_back(cell);
-      cell.clear();
-      cellStarted = false;
-      rows.emplace_back();
-    } else {
-      cell += c;
-      cellStarted = true;
-    }
-  }
-  if (cellStarted || !rows.back().empty()) rows.back().push_back(cell);
-  if (rows.back().empty()) rows.pop_back();
-  return rows;
 }
 
 }  // namespace robust

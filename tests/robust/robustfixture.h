@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "flightlog/flylog.h"
+#include "tests/common/readers.h"
+#include "tests/common/xmldoc.h"
 
 class TTABULON;
 
@@ -80,16 +82,16 @@ std::string SampleLog(int Records);
 void BuildReportFromBytes(const std::string& Log, TTABULON& Workbook, const std::string& FileName);
 
 // Runs Program with Arguments (no shell); returns its exit code (-1 when it did not exit
-// normally) and collects standard output and error into Output.
+// normally) and collects standard output, then standard error, into Output.
 int RunProgram(const std::string& Program, const std::vector<std::string>& Arguments, std::string* Output = nullptr);
 bool HaveProgram(const std::string& Name);
 
 // Well-formedness (and declared namespace prefixes) with libxml2; the reason in Why.
-bool WellFormedXml(const std::string& Document, std::string* Why = nullptr);
+using testsupport::WellFormedXml;
 // One entry of a ZIP archive; empty when missing.
 std::string ZipEntry(const fs::path& Archive, const std::string& Entry);
 
 // Cells of a CSV text (comma separated, double quotes doubled inside quoted cells).
-std::vector<std::vector<std::string>> ParseCsv(const std::string& Text);
+using testsupport::ParseCsv;
 
 }  // namespace robust

@@ -41,13 +41,10 @@ std::map<fs::path, TRows> LibreOfficeCells(const std::vector<fs::path>& Files, c
     std::printf("[  NOTE    ] soffice not installed: the LibreOffice read-back is not run\n");
     return cells;
   }
-  std::vector<std::string> arguments = {"--headless", "--norestore",
-                                        "-env:UserInstallation=file://" + (Work / "profile").string(),
-                                        "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir",
-                                        (Work / "csv").string()};
-  for (const fs::path& file : Files) arguments.push_back(file.string());
-  std::string output;
-  RunProgram("soffice", arguments, &output);
+  // Comma, quote, UTF-8, from line 1; the cells as shown.
+  const testsupport::TRunResult run = testsupport::LibreOfficeConvert(
+      Files, "csv:Text - txt - csv (StarCalc):44,34,76,1", Work / "csv", Work / "profile");
+  const std::string output = run.Out + run.Err;
   for (const fs::path& file : Files) {
     const fs::path csv = Work / "csv" / file.filename().replace_extension(".csv");
     EXPECT_TRUE(fs::exists(csv)) << "LibreOffice did not convert " << file << ": " << output;

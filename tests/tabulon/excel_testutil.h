@@ -2,37 +2,24 @@
 // document into memory, cutting it into lines and elements, and parsing it with libxml2.
 #pragma once
 
-#include <libxml/parser.h>
-#include <libxml/xmlversion.h>
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tabulon/datetime.h"
 #include "tabulon/excelxml.h"
 #include "tabulon/streams.h"
 #include "tabulon/workbook.h"
+#include "tests/common/xmldoc.h"
+#include "tests/tabulon/writer_testutil.h"
 
 namespace exceltest {
 
-// 4 March 2012, 05:06:07.890: the document says 2012-03-04T05:06:07Z.
-inline TDateTime FixedCreated() { return EncodeDate(2012, 3, 4) + EncodeTime(5, 6, 7, 890); }
-
-// A workbook with SheetCount sheets of Cols x Rows cells and a fixed creation time.
-inline std::unique_ptr<TTABULON> NewWorkbook(int SheetCount = 1, int Cols = 0, int Rows = 0) {
-  auto workbook = std::make_unique<TTABULON>(nullptr);
-  workbook->DocumentProperties()->SetCreated(FixedCreated());
-  workbook->Sheets()->SetCount(SheetCount);
-  for (int i = 0; i < SheetCount; ++i) {
-    workbook->Sheets()->Sheet(i)->SetColCount(Cols);
-    workbook->Sheets()->Sheet(i)->SetRowCount(Rows);
-  }
-  return workbook;
-}
+using testsupport::ParseXml;
+using testsupport::TXmlDoc;
+using writertest::FixedCreated;
+using writertest::Lines;
+using writertest::NewWorkbook;
 
 struct TWritten {
   int Result = -1;
@@ -51,17 +38,6 @@ inline TWritten Write(TTABULON& Workbook, const TKESaveIntArray& Numbers = {}, c
 
 // The document of a save with the application's arguments (all sheets, UTF-8, no BOM).
 inline std::string Document(TTABULON& Workbook) { return Write(Workbook).Text; }
-
-inline std::vector<std::string> Lines(std::string_view Text) {
-  std::vector<std::string> lines;
-  size_t from = 0;
-  for (size_t at = Text.find("\r\n"); at != std::string_view::npos; at = Text.find("\r\n", from)) {
-    lines.emplace_back(Text.substr(from, at - from));
-    from = at + 2;
-  }
-  lines.emplace_back(Text.substr(from));
-  return lines;
-}
 
 // The lines from the first one that starts with First up to and including the next one equal to
 // Last (the whole rest when there is none), joined with "\n"; empty when no line starts with First.
@@ -95,48 +71,16 @@ inline std::string StyleOf(std::string_view Text, std::string_view ID) {
   return Block(Text, "  <Style ss:ID=\"" + std::string(ID) + "\"", "  </Style>");
 }
 
-// Parses Text as XML (no network, no entity loading). Returns the document, or null with the
-// parser's messages in Errors.
-struct TXmlDocDeleter {
-  void operator()(xmlDoc* Doc) const { xmlFreeDoc(Doc); }
-};
-using TXmlDoc = std::unique_ptr<xmlDoc, TXmlDocDeleter>;
-
-#if LIBXML_VERSION >= 21200
-inline void CollectXmlError(void* Context, const xmlError* Error) {
-#else
-inline void CollectXmlError(void* Context, xmlError* Error) {
-#endif
-  if (Error && Error->message) static_cast<std::string*>(Context)->append(Error->message);
-}
-
-inline TXmlDoc ParseXml(const std::string& Text, std::string& Errors) {
-  xmlSetStructuredErrorFunc(&Errors, &CollectXmlError);
-  TXmlDoc doc(xmlReadMemory(Text.data(), static_cast<int>(Text.size()), "document.xml", nullptr,
-                            XML_PARSE_NONET | XML_PARSE_NOWARNING));
-  xmlSetStructuredErrorFunc(nullptr, nullptr);
-  return doc;
-}
-
 // The number of nodes that XPath finds in Doc, with the prefixes ss, o, x and html bound to the
 // format's namespaces; -1 when the expression fails.
 inline int CountNodes(xmlDoc* Doc, const char* XPath) {
-  xmlXPathContext* context = xmlXPathNewContext(Doc);
-  xmlXPathRegisterNs(context, BAD_CAST "ss", BAD_CAST "urn:schemas-microsoft-com:office:spreadsheet");
-  xmlXPathRegisterNs(context, BAD_CAST "o", BAD_CAST "urn:schemas-microsoft-com:office:office");
-  xmlXPathRegisterNs(context, BAD_CAST "x", BAD_CAST "urn:schemas-microsoft-com:office:excel");
-  xmlXPathRegisterNs(context, BAD_CAST "html", BAD_CAST kExcelHtmlNamespace);
-  xmlXPathObject* result = xmlXPathEvalExpression(BAD_CAST XPath, context);
-  int count = -1;
-  if (result) {
-    if (result->type == XPATH_NODESET)
-      count = result->nodesetval ? result->nodesetval->nodeNr : 0;
-    else if (result->type == XPATH_NUMBER)
-      count = static_cast<int>(result->floatval);
-    xmlXPathFreeObject(result);
-  }
-  xmlXPathFreeContext(context);
-  return count;
+  static const testsupport::TXmlNamespaces kNamespaces = {
+      {"ss", "urn:schemas-microsoft-com:office:spreadsheet"},
+      {"o", "urn:schemas-microsoft-com:office:office"},
+      {"x", "urn:schemas-microsoft-com:office:excel"},
+      {"html", kExcelHtmlNamespace},
+  };
+  return testsupport::CountNodes(Doc, XPath, kNamespaces);
 }
 
 }  // namespace exceltest

@@ -219,36 +219,23 @@ TEST(ExcelXmlWorksheet, ValuesOfEveryLengthAndVeryLongRows) {
   std::string errors;
   exceltest::TXmlDoc doc = exceltest::ParseXml(document, errors);
   ASSERT_TRUE(doc) << errors;
-  xmlNode* table = nullptr;
-  for (xmlNode* n = xmlDocGetRootElement(doc.get())->children; n; n = n->next)
-    if (n->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(n->name)) == "Worksheet")
-      for (xmlNode* t = n->children; t; t = t->next)
-        if (t->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(t->name)) == "Table") table = t;
-  ASSERT_NE(table, nullptr);
+  const char* const kSs = "urn:schemas-microsoft-com:office:spreadsheet";
+  const auto tables = testsupport::FindNodes(doc.get(), "/ss:Workbook/ss:Worksheet/ss:Table", {{"ss", kSs}});
+  ASSERT_EQ(tables.size(), 1u);
   int r = 0;
-  for (xmlNode* row = table->children; row; row = row->next) {
+  for (xmlNode* row = tables[0]->children; row; row = row->next) {
     if (row->type != XML_ELEMENT_NODE) continue;
     int c = 0;
     for (xmlNode* cell = row->children; cell; cell = cell->next) {
       if (cell->type != XML_ELEMENT_NODE) continue;
-      xmlChar* index = xmlGetNsProp(cell, BAD_CAST "Index", BAD_CAST "urn:schemas-microsoft-com:office:spreadsheet");
-      if (index) c = std::stoi(reinterpret_cast<const char*>(index)) - 1;
-      xmlFree(index);
+      if (const std::string index = testsupport::Attr(cell, "Index", kSs); !index.empty()) c = std::stoi(index) - 1;
       std::string text;
-      for (xmlNode* data = cell->children; data; data = data->next) {
-        if (data->type != XML_ELEMENT_NODE) continue;
-        xmlChar* content = xmlNodeGetContent(data);
-        text = reinterpret_cast<const char*>(content);
-        xmlFree(content);
-      }
+      for (xmlNode* data = cell->children; data; data = data->next)
+        if (data->type == XML_ELEMENT_NODE) text = testsupport::NodeText(data);
       ASSERT_LT(c, columns);
       EXPECT_EQ(text, sheet.Cell(c, r)->Data()) << "cell " << c << ", " << r;
       if (const std::string& formula = sheet.Cell(c, r)->Formula(); !formula.empty()) {
-        xmlChar* value =
-            xmlGetNsProp(cell, BAD_CAST "Formula", BAD_CAST "urn:schemas-microsoft-com:office:spreadsheet");
-        ASSERT_NE(value, nullptr);
-        EXPECT_EQ(reinterpret_cast<const char*>(value), formula);
-        xmlFree(value);
+        EXPECT_EQ(testsupport::Attr(cell, "Formula", kSs), formula) << "cell " << c << ", " << r;
       }
       ++c;
     }

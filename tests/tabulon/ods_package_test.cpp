@@ -1,7 +1,6 @@
 // The .ods package: the archive's entries, the four small documents byte for byte, what a failing
 // save leaves behind, the deflating stream, and validation against the OpenDocument schema.
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
 #include <libxml/relaxng.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "ods_testutil.h"
+#include "tests/common/xmldoc.h"
 #include "tabulon/odscontent.h"
 #include "tabulon/odspackage.h"
 #include "tabulon/odszip.h"
@@ -469,22 +469,16 @@ struct TSchema {
   }
 };
 
-void CollectError(void* Context, const xmlError* Error) {
-  auto* errors = static_cast<std::string*>(Context);
-  *errors += "line " + std::to_string(Error->line) + ": " + (Error->message ? Error->message : "?");
-}
-
-// "" when the document is valid, else the validator's messages.
+// "" when the document is valid, else the parser's or the validator's messages.
 std::string Validate(const TSchema& Schema, const std::string& Document) {
   std::string errors;
-  xmlDocPtr doc = xmlReadMemory(Document.data(), static_cast<int>(Document.size()), "document.xml", nullptr,
-                                XML_PARSE_NONET);
-  if (!doc) return "not well-formed";
+  const testsupport::TXmlDoc doc = testsupport::ParseXml(Document, errors);
+  if (!doc) return "not well-formed: " + errors;
+  errors.clear();  // warnings of the parser
   xmlRelaxNGValidCtxtPtr context = xmlRelaxNGNewValidCtxt(Schema.Schema);
-  xmlRelaxNGSetValidStructuredErrors(context, reinterpret_cast<xmlStructuredErrorFunc>(CollectError), &errors);
-  const int result = xmlRelaxNGValidateDoc(context, doc);
+  xmlRelaxNGSetValidStructuredErrors(context, testsupport::CollectXmlError, &errors);
+  const int result = xmlRelaxNGValidateDoc(context, doc.get());
   xmlRelaxNGFreeValidCtxt(context);
-  xmlFreeDoc(doc);
   if (result != 0 && errors.empty()) errors = "invalid";
   return errors;
 }

@@ -21,22 +21,13 @@
 #include "tabulon/odscontent.h"
 #include "tabulon/streams.h"
 #include "tabulon/tabulon.h"
+#include "writer_testutil.h"
 
 namespace odstest {
 
-// 4 March 2012, 05:06:07.890.
-inline TDateTime FixedCreated() { return EncodeDate(2012, 3, 4) + EncodeTime(5, 6, 7, 890); }
-
-inline std::unique_ptr<TTABULON> NewWorkbook(int SheetCount = 1, int Cols = 0, int Rows = 0) {
-  auto workbook = std::make_unique<TTABULON>(nullptr);
-  workbook->DocumentProperties()->SetCreated(FixedCreated());
-  workbook->Sheets()->SetCount(SheetCount);
-  for (int i = 0; i < SheetCount; ++i) {
-    workbook->Sheets()->Sheet(i)->SetColCount(Cols);
-    workbook->Sheets()->Sheet(i)->SetRowCount(Rows);
-  }
-  return workbook;
-}
+using writertest::FixedCreated;
+using writertest::Lines;
+using writertest::NewWorkbook;
 
 // content.xml of the given selection (one table named "S" by default).
 inline std::string Content(const TTABULON& Workbook, const TKESaveIntArray& Indexes = {0},
@@ -56,17 +47,6 @@ inline std::string Crlf(std::initializer_list<std::string_view> Lines) {
     text += line;
   }
   return text;
-}
-
-inline std::vector<std::string> Lines(std::string_view Text) {
-  std::vector<std::string> lines;
-  size_t from = 0;
-  for (size_t at = Text.find("\r\n"); at != std::string_view::npos; at = Text.find("\r\n", from)) {
-    lines.emplace_back(Text.substr(from, at - from));
-    from = at + 2;
-  }
-  lines.emplace_back(Text.substr(from));
-  return lines;
 }
 
 // From the first occurrence of From (at or after Start) through the end of the next occurrence of

@@ -1,6 +1,4 @@
-if(NOT TARGET LibXml2::LibXml2)
-  find_package(LibXml2 REQUIRED)
-endif()
+include(${CMAKE_SOURCE_DIR}/tests/common/testsupport.cmake)
 ventorel_add_gtest(test_tabulon_styles
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/styles_test.cpp
-  LIBS tabulon_styles LibXml2::LibXml2)
+  LIBS tabulon_styles ventorel_testsupport)

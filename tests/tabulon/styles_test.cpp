@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
 
 #include <functional>
 #include <random>
@@ -9,6 +8,7 @@
 #include "tabulon/colors.h"
 #include "tabulon/font.h"
 #include "tabulon/styles.h"
+#include "tests/common/xmldoc.h"
 
 namespace {
 
@@ -700,10 +700,9 @@ TEST(RichText, RandomTextsStaySafeAndWellFormed) {
     if (text.find('&') == std::string::npos) {
       const std::string document =
           "<r xmlns:html=\"http://www.w3.org/TR/REC-html40\">" + xml + "</r>";
-      xmlDocPtr doc = xmlReadMemory(document.data(), static_cast<int>(document.size()), "cell.xml",
-                                    nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-      ASSERT_NE(doc, nullptr) << "input: " << text << "\noutput: " << xml;
-      xmlFreeDoc(doc);
+      std::string why;
+      ASSERT_TRUE(testsupport::WellFormedXml(document, &why))
+          << "input: " << text << "\noutput: " << xml << "\n" << why;
     }
   }
   EXPECT_GT(withMarkup, 1000) << "the generator should produce kept tags often";

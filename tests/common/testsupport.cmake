@@ -1,0 +1,14 @@
+# Helpers that several test programs share: running programs with a time limit, the spreadsheet
+# programs that read our files back (LibreOffice, gnumeric) with the CSV they write, and libxml2
+# reading of documents. The fragments of the tests that use it include this file; it defines the
+# library once.
+include_guard(GLOBAL)
+if(NOT TARGET LibXml2::LibXml2)
+  find_package(LibXml2 REQUIRED)
+endif()
+add_library(ventorel_testsupport STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/readers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xmldoc.cpp)
+target_include_directories(ventorel_testsupport PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(ventorel_testsupport PUBLIC LibXml2::LibXml2)
+ventorel_warnings(ventorel_testsupport)
