@@ -16,17 +16,13 @@
 // hence on the heap with the compressor.
 class TOdsDeflateStream::TCompressor {
  public:
-  explicit TCompressor(int Level) : FLevel(std::clamp(Level, ISAL_DEF_MIN_LEVEL, ISAL_DEF_MAX_LEVEL)) {
-    switch (FLevel) {
-      case 0: FLevelBuffer.resize(ISAL_DEF_LVL0_DEFAULT); break;
-      case 1: FLevelBuffer.resize(ISAL_DEF_LVL1_DEFAULT); break;
-      case 2: FLevelBuffer.resize(ISAL_DEF_LVL2_DEFAULT); break;
-      default: FLevelBuffer.resize(ISAL_DEF_LVL3_DEFAULT); break;
-    }
-    // A chunk that does not compress at all goes out in stored blocks: 5 bytes per 64 KB of
-    // header, plus the flush's empty stored block and a partial last byte.
-    FOut.resize(kChunkSize + kChunkSize / 65535 * 5 + 256);
-  }
+  // The buffers are left uninitialised: igzip sets up what it reads, and only the pages that are
+  // written get faulted in (a small document touches a few of the output buffer's).
+  explicit TCompressor(int Level)
+      : FLevel(std::clamp(Level, ISAL_DEF_MIN_LEVEL, ISAL_DEF_MAX_LEVEL)), FLevelBufferSize(LevelBufferSize(FLevel)),
+        FLevelBuffer(std::make_unique_for_overwrite<uint8_t[]>(FLevelBufferSize)),
+        FOut(std::make_unique_for_overwrite<uint8_t[]>(kOutSize)) {}
+  int Level() const { return FLevel; }
   TCompressor(const TCompressor&) = delete;
   TCompressor& operator=(const TCompressor&) = delete;
 
@@ -35,8 +31,8 @@ class TOdsDeflateStream::TCompressor {
   std::string Deflate(const char* Data, size_t Length, size_t Dictionary, bool Last) {
     isal_deflate_init(&FZ);
     FZ.level = static_cast<uint32_t>(FLevel);
-    FZ.level_buf = FLevelBuffer.data();
-    FZ.level_buf_size = static_cast<uint32_t>(FLevelBuffer.size());
+    FZ.level_buf = FLevelBuffer.get();
+    FZ.level_buf_size = FLevelBufferSize;
     FZ.gzip_flag = IGZIP_DEFLATE;
     FZ.flush = Last ? NO_FLUSH : SYNC_FLUSH;
     FZ.end_of_stream = Last ? 1 : 0;
@@ -49,11 +45,11 @@ class TOdsDeflateStream::TCompressor {
     FZ.avail_in = static_cast<uint32_t>(Length);
     std::string piece;
     for (;;) {
-      FZ.next_out = FOut.data();
-      FZ.avail_out = static_cast<uint32_t>(FOut.size());
+      FZ.next_out = FOut.get();
+      FZ.avail_out = static_cast<uint32_t>(kOutSize);
       const int rc = isal_deflate(&FZ);
       if (rc != COMP_OK) throw EWriteError("Stream write error: igzip deflate error " + std::to_string(rc));
-      piece.append(reinterpret_cast<const char*>(FOut.data()), FOut.size() - FZ.avail_out);
+      piece.append(reinterpret_cast<const char*>(FOut.get()), kOutSize - FZ.avail_out);
       // Done once every input byte is taken and the block is closed: the stream's end, or the
       // empty stored block of the flush with the state ready for a new block.
       const bool closed = Last ? FZ.internal_state.state == ZSTATE_END : FZ.internal_state.state == ZSTATE_NEW_HDR;
@@ -62,17 +58,105 @@ class TOdsDeflateStream::TCompressor {
   }
 
  private:
+  // A chunk that does not compress at all goes out in stored blocks: 5 bytes per 64 KB of header,
+  // plus the flush's empty stored block and a partial last byte.
+  static constexpr size_t kOutSize = kChunkSize + kChunkSize / 65535 * 5 + 256;
+
+  static uint32_t LevelBufferSize(int Level) {
+    switch (Level) {
+      case 0: return ISAL_DEF_LVL0_DEFAULT;
+      case 1: return ISAL_DEF_LVL1_DEFAULT;
+      case 2: return ISAL_DEF_LVL2_DEFAULT;
+      default: return ISAL_DEF_LVL3_DEFAULT;
+    }
+  }
+
   const int FLevel;
+  const uint32_t FLevelBufferSize;
   isal_zstream FZ{};
-  std::vector<uint8_t> FLevelBuffer;
-  std::vector<uint8_t> FOut;
+  std::unique_ptr<uint8_t[]> FLevelBuffer;
+  std::unique_ptr<uint8_t[]> FOut;
 };
+
+namespace {
+
+// Compressors and chunk buffers outlive the stream that used them. A package is five documents
+// and the window saves again and again, while fresh memory faults in slowly: a new compressor
+// and a few new 1 MB chunks per document made up most of the time a small report took to save.
+// A few of each are kept for the next stream; the rest are freed.
+class TDeflatePool {
+ public:
+  using TCompressor = TOdsDeflateStream::TCompressor;
+
+  static TDeflatePool& Instance() {
+    static TDeflatePool pool;
+    return pool;
+  }
+
+  std::unique_ptr<TCompressor> TakeCompressor(int Level) {
+    {
+      std::lock_guard lock(FMutex);
+      for (auto it = FCompressors.begin(); it != FCompressors.end(); ++it) {
+        if ((*it)->Level() != std::clamp(Level, ISAL_DEF_MIN_LEVEL, ISAL_DEF_MAX_LEVEL)) continue;
+        std::unique_ptr<TCompressor> compressor = std::move(*it);
+        FCompressors.erase(it);
+        return compressor;
+      }
+    }
+    return std::make_unique<TCompressor>(Level);
+  }
+  void GiveCompressor(std::unique_ptr<TCompressor> Compressor) {
+    if (!Compressor) return;
+    std::lock_guard lock(FMutex);
+    if (FCompressors.size() < kKeptCompressors) FCompressors.push_back(std::move(Compressor));
+  }
+
+  std::unique_ptr<char[]> TakeBuffer(size_t Size) {
+    {
+      std::lock_guard lock(FMutex);
+      if (!FBuffers.empty()) {
+        std::unique_ptr<char[]> buffer = std::move(FBuffers.back());
+        FBuffers.pop_back();
+        return buffer;
+      }
+    }
+    return std::make_unique_for_overwrite<char[]>(Size);
+  }
+  void GiveBuffer(std::unique_ptr<char[]> Buffer) {
+    if (!Buffer) return;
+    std::lock_guard lock(FMutex);
+    if (FBuffers.size() < kKeptBuffers) FBuffers.push_back(std::move(Buffer));
+  }
+
+ private:
+  static constexpr size_t kKeptCompressors = 2;  // the writer's thread and one worker
+  static constexpr size_t kKeptBuffers = 4;      // what a stream has in flight at a time
+
+  std::mutex FMutex;
+  std::vector<std::unique_ptr<TCompressor>> FCompressors;
+  std::vector<std::unique_ptr<char[]>> FBuffers;
+};
+
+}  // namespace
 
 TOdsDeflateStream::TOdsDeflateStream(int Level, bool UseWorker)
     : FLevel(Level), FUseWorker(UseWorker && std::thread::hardware_concurrency() >= 2),
-      FOwnCompressor(std::make_unique<TCompressor>(Level)) {}
+      FOwnCompressor(TDeflatePool::Instance().TakeCompressor(Level)) {}
 
-TOdsDeflateStream::~TOdsDeflateStream() { StopWorker(); }
+TOdsDeflateStream::~TOdsDeflateStream() {
+  StopWorker();
+  ReturnToPool();
+}
+
+void TOdsDeflateStream::ReturnToPool() {
+  TDeflatePool& pool = TDeflatePool::Instance();
+  pool.GiveCompressor(std::move(FOwnCompressor));
+  pool.GiveBuffer(std::move(FCurrent.Buffer));
+  for (TChunk& chunk : FQueue) pool.GiveBuffer(std::move(chunk.Buffer));
+  FQueue.clear();
+  for (std::unique_ptr<char[]>& buffer : FSpare) pool.GiveBuffer(std::move(buffer));
+  FSpare.clear();
+}
 
 int64_t TOdsDeflateStream::Read(void*, int64_t) {
   throw EReadError("Stream read error: a deflating stream cannot be read back");
@@ -126,8 +210,7 @@ void TOdsDeflateStream::Finish() {
   for (const auto& [crc, length] : FPieceChecksums)
     FCrc = static_cast<uint32_t>(crc32_combine(FCrc, crc, static_cast<z_off_t>(length)));
   FFinished = true;
-  FCurrent = TChunk();
-  FSpare.clear();
+  ReturnToPool();
 }
 
 TOdsDeflateStream::TChunk TOdsDeflateStream::NewChunk(const TChunk* Previous) {
@@ -139,7 +222,7 @@ TOdsDeflateStream::TChunk TOdsDeflateStream::NewChunk(const TChunk* Previous) {
       FSpare.pop_back();
     }
   }
-  if (!chunk.Buffer) chunk.Buffer = std::make_unique_for_overwrite<char[]>(kWindow + kChunkSize);
+  if (!chunk.Buffer) chunk.Buffer = TDeflatePool::Instance().TakeBuffer(kWindow + kChunkSize);
   if (Previous) {
     // The last window of what came before, so that matches reach back across the chunk border.
     const size_t available = Previous->Dictionary + Previous->Length;
@@ -218,7 +301,13 @@ void TOdsDeflateStream::RecycleBuffer(std::unique_ptr<char[]> Buffer) {
 
 void TOdsDeflateStream::WorkerLoop() {
   try {
-    TCompressor compressor(FLevel);
+    // The compressor goes back to the pool however the loop ends.
+    struct TGiveBack {
+      std::unique_ptr<TCompressor> Compressor;
+      ~TGiveBack() { TDeflatePool::Instance().GiveCompressor(std::move(Compressor)); }
+    };
+    const TGiveBack held{TDeflatePool::Instance().TakeCompressor(FLevel)};
+    TCompressor& compressor = *held.Compressor;
     for (;;) {
       TChunk task;
       {

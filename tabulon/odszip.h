@@ -63,6 +63,9 @@ class TOdsDeflateStream : public TStream {
   // Copies up to Count compressed bytes from Offset into Buffer; returns the count copied.
   uint64_t ReadCompressed(uint64_t Offset, void* Buffer, uint64_t Count) const;
 
+  // One compressor per compressing thread; kept for later streams once a stream is done.
+  class TCompressor;
+
  private:
   static constexpr size_t kChunkSize = size_t{1} << 20;
   static constexpr size_t kWindow = size_t{1} << 15;  // deflate's window: the priming dictionary
@@ -76,7 +79,6 @@ class TOdsDeflateStream : public TStream {
     bool Last = false;
     char* Data() const { return Buffer.get() + kWindow; }
   };
-  class TCompressor;
 
   // A fresh chunk whose dictionary is the end of Previous (none for the first chunk).
   TChunk NewChunk(const TChunk* Previous);
@@ -88,6 +90,8 @@ class TOdsDeflateStream : public TStream {
   // Compresses queued chunks on the caller's thread while more than Keep are waiting.
   void HelpWhileQueued(size_t Keep);
   void RecycleBuffer(std::unique_ptr<char[]> Buffer);
+  // Hands the compressor and the chunk buffers on for later streams.
+  void ReturnToPool();
   void WorkerLoop();
   void StopWorker();
   void RethrowError();
