@@ -17,9 +17,9 @@ std::string SampleLog(int Records, int Version = 2) {
 
 TEST(CommandLineConversion, WritesExcelXmlWhateverTheExtension) {
   TTempDir dir;
-  WriteFile(dir / "flight.r", SampleLog(30));
+  WriteBytes(dir / "flight.r", SampleLog(30));
   EXPECT_EQ(RunCommandLineConversion((dir / "flight.r").string(), (dir / "out.ods").string()), 0);
-  const std::string xml = ReadFile(dir / "out.ods");
+  const std::string xml = ReadBytes(dir / "out.ods");
   EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<?mso-application progid=\"Excel.Sheet\"?>", 0), 0u);
   EXPECT_NE(xml.find("<ss:Data ss:Type=\"String\">" + (dir / "flight.r").string() + "</ss:Data>"), std::string::npos);
   EXPECT_NE(xml.find("=MIN(R[-30]C:R[-1]C)"), std::string::npos);
@@ -27,9 +27,9 @@ TEST(CommandLineConversion, WritesExcelXmlWhateverTheExtension) {
 
 TEST(CommandLineConversion, ExitCodes) {
   TTempDir dir;
-  WriteFile(dir / "flight.r", SampleLog(10));
-  WriteFile(dir / "empty.r", "");
-  WriteFile(dir / "cut.r", SampleLog(40).substr(0, 700));
+  WriteBytes(dir / "flight.r", SampleLog(10));
+  WriteBytes(dir / "empty.r", "");
+  WriteBytes(dir / "cut.r", SampleLog(40).substr(0, 700));
   struct Case {
     const char* name;
     std::string log;
@@ -49,12 +49,12 @@ TEST(CommandLineConversion, ExitCodes) {
     EXPECT_EQ(RunCommandLineConversion((dir / c.log).string(), output.string()), c.code) << c.name;
     EXPECT_EQ(std::filesystem::exists(output), c.written) << c.name;
   }
-  EXPECT_NE(ReadFile(dir / "b.xml").find("<ss:Data ss:Type=\"String\">Time</ss:Data>"), std::string::npos);
+  EXPECT_NE(ReadBytes(dir / "b.xml").find("<ss:Data ss:Type=\"String\">Time</ss:Data>"), std::string::npos);
 }
 
 TEST(CommandLineConversion, AFailedConversionKeepsTheOldOutput) {
   TTempDir dir;
-  WriteFile(dir / "out.xml", "previous report");
+  WriteBytes(dir / "out.xml", "previous report");
   EXPECT_EQ(RunCommandLineConversion((dir / "nothing.r").string(), (dir / "out.xml").string()), 1);
-  EXPECT_EQ(ReadFile(dir / "out.xml"), "previous report");
+  EXPECT_EQ(ReadBytes(dir / "out.xml"), "previous report");
 }

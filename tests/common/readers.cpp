@@ -8,14 +8,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 namespace testsupport {
 
-// ---------------------------------------------------------------- processes and files
+// ---------------------------------------------------------------- processes
 
 namespace {
 
@@ -114,13 +113,6 @@ fs::path FindOnPath(const std::string& Name) {
     if (access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate)) return candidate;
   }
   return {};
-}
-
-std::string ReadBytes(const fs::path& File) {
-  std::ifstream in(File, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 // ---------------------------------------------------------------- CSV

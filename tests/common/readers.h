@@ -11,7 +11,7 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-// ---- processes and files ----
+// ---- processes ----
 
 struct TRunResult {
   int ExitCode = -1;  // 127 when the program could not be started; -1 when it did not exit normally
@@ -31,9 +31,6 @@ TRunResult RunProgram(const std::vector<std::string>& Argv, const fs::path& Work
 
 // The full path of a program on PATH, or an empty path.
 fs::path FindOnPath(const std::string& Name);
-
-// The whole file; empty when it cannot be read.
-std::string ReadBytes(const fs::path& File);
 
 // ---- CSV ----
 

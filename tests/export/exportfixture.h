@@ -1,4 +1,5 @@
-// Shared fixtures of the export tests: records built in code, a temporary folder, file reading.
+// Shared fixtures of the export tests: records built in code, xmllint, the schema folder, and the
+// shared file and archive helpers.
 #pragma once
 
 #include <filesystem>
@@ -6,6 +7,8 @@
 #include <vector>
 
 #include "flightlog/flylog.h"
+#include "tests/common/files.h"
+#include "tests/common/zipfile.h"
 
 class TTABULON;
 
@@ -17,24 +20,13 @@ TFlyOSDRecord MakeRecord(int Index, int32_t Latitude = -33868800, int32_t Longit
 // A header of a version 2 log.
 TFlyLogHeader MakeHeader();
 
-// A fresh folder under the system's temporary folder, removed by the destructor.
-class TTempDir {
- public:
-  TTempDir();
-  ~TTempDir();
-  TTempDir(const TTempDir&) = delete;
-  TTempDir& operator=(const TTempDir&) = delete;
-  std::filesystem::path operator/(const std::string& Name) const { return FPath / Name; }
-  const std::filesystem::path& Path() const { return FPath; }
+using testsupport::ReadBytes;
+using testsupport::ReadZipEntry;
+using testsupport::TTempDir;
+using testsupport::WriteBytes;
 
- private:
-  std::filesystem::path FPath;
-};
-
-std::string ReadFile(const std::filesystem::path& Path);
-void WriteFile(const std::filesystem::path& Path, const std::string& Bytes);
-// One entry of a ZIP archive; empty when missing.
-std::string ReadZipEntry(const std::filesystem::path& Archive, const std::string& Entry);
-// Runs xmllint with the given arguments on File; returns its exit code (-1 when xmllint is missing).
-int RunXmllint(const std::string& Arguments, const std::filesystem::path& File, std::string* Output = nullptr);
+// Runs xmllint with Arguments followed by File; returns its exit code (-1 when xmllint is not
+// installed or did not exit normally) and its standard output, then standard error, in Output.
+int RunXmllint(const std::vector<std::string>& Arguments, const std::filesystem::path& File,
+               std::string* Output = nullptr);
 std::filesystem::path SchemaDir();

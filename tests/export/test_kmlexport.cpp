@@ -66,7 +66,7 @@ TEST(KmlExport, DocumentOfTwoRecordsByteForByte) {
       "  </Placemark>\r\n"
       " </Document>\r\n"
       "</kml>\r\n";
-  EXPECT_EQ(ReadFile(dir / "f.kml"), expected);
+  EXPECT_EQ(ReadBytes(dir / "f.kml"), expected);
 }
 
 TEST(KmlExport, RecordRowsEndBeforeTheStatisticsAndAtTheLastRecord) {
@@ -80,7 +80,7 @@ TEST(KmlExport, RecordRowsEndBeforeTheStatisticsAndAtTheLastRecord) {
     TTABULON workbook(nullptr);
     BuildReport(workbook, c.count, c.version);
     ASSERT_TRUE(ExportFlightPathKml((dir / "f.kml").string(), workbook, nullptr));
-    const std::string kml = ReadFile(dir / "f.kml");
+    const std::string kml = ReadBytes(dir / "f.kml");
     const size_t path = kml.find("<coordinates>", kml.find("<LineString>"));
     const std::string tuples = kml.substr(path, kml.find("</coordinates>", path) - path);
     EXPECT_EQ(CountOf(tuples, " "), static_cast<size_t>(c.count)) << c.count;
@@ -97,7 +97,7 @@ TEST(KmlExport, ValidatesAgainstTheKml22Schema) {
   const auto schema = SchemaDir() / "kml22" / "ogckml22.xsd";
   if (!std::filesystem::exists(schema)) GTEST_SKIP() << "KML schema not found at " << schema;
   std::string output;
-  const int status = RunXmllint("--noout --nonet --schema '" + schema.string() + "'", dir / "f.kml", &output);
+  const int status = RunXmllint({"--noout", "--nonet", "--schema", schema.string()}, dir / "f.kml", &output);
   if (status < 0) GTEST_SKIP() << "xmllint is not installed";
   EXPECT_EQ(status, 0) << output;
 }
@@ -116,10 +116,10 @@ TEST(KmlExport, FailuresAreLoggedAndLeaveExistingFilesAlone) {
   // A report without records has no path: the title row must not become the start point.
   TTABULON empty(nullptr);
   BuildReport(empty, 0);
-  WriteFile(dir / "keep.kml", "good");
+  WriteBytes(dir / "keep.kml", "good");
   log.Lines.clear();
   EXPECT_FALSE(ExportFlightPathKml((dir / "keep.kml").string(), empty, &log));
-  EXPECT_EQ(ReadFile(dir / "keep.kml"), "good");
+  EXPECT_EQ(ReadBytes(dir / "keep.kml"), "good");
   ASSERT_EQ(log.Lines.size(), 1u);
   EXPECT_EQ(log.Lines[0].rfind("Error (kml): ", 0), 0u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";

@@ -34,7 +34,7 @@ TEST(ReportSave, EachFormatGetsItsFormulaNotationInAnySaveOrder) {
       EXPECT_NE(content.find("table:formula=\"of:=AVERAGE([.$M11]:[.$M15])\""), std::string::npos) << file;
       EXPECT_EQ(content.find("R[-"), std::string::npos) << file;
     } else {
-      const std::string xml = ReadFile(file);
+      const std::string xml = ReadBytes(file);
       EXPECT_NE(xml.find("ss:Formula=\"=MIN(R[-5]C:R[-1]C)\""), std::string::npos) << file;
       EXPECT_NE(xml.find("ss:Formula=\"=AVERAGE(R[-7]C:R[-3]C)\""), std::string::npos) << file;
       EXPECT_EQ(xml.find("$C11"), std::string::npos) << file;
@@ -50,7 +50,7 @@ TEST(ReportSave, FewRecordsGiveNoFormula) {
   SaveFlyReport((dir / "r.ods").string(), workbook, kReportKindOds);
   SaveFlyReport((dir / "r.xml").string(), workbook, kReportKindExcelXml);
   EXPECT_EQ(ReadZipEntry(dir / "r.ods", "content.xml").find("table:formula"), std::string::npos);
-  EXPECT_EQ(ReadFile(dir / "r.xml").find("ss:Formula"), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir / "r.xml").find("ss:Formula"), std::string::npos);
 }
 
 TEST(ReportSave, AFileThatCannotBeCreatedRaisesAndLeavesNothing) {

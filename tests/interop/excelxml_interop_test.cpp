@@ -22,6 +22,7 @@
 #include "tabulon/datetime.h"
 #include "tabulon/excelxml.h"
 #include "tabulon/workbook.h"
+#include "tests/common/files.h"
 #include "tests/common/readers.h"
 #include "tests/common/xmldoc.h"
 

@@ -3,4 +3,4 @@
 include(${CMAKE_SOURCE_DIR}/tests/common/testsupport.cmake)
 ventorel_add_gtest(test_interop_ods
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ods_interop_test.cpp
-  LIBS tabulon_ods PkgConfig::LIBZIP ventorel_testsupport)
+  LIBS tabulon_ods ventorel_testsupport)

@@ -133,7 +133,7 @@ void FindTables(const xmlNode* Node, std::vector<TReadSheet>& Sheets) {
 }
 
 // The tables of a flat OpenDocument spreadsheet.
-std::vector<TReadSheet> ReadFlatOds(const std::string& File) {
+std::vector<TReadSheet> ReadFlatOds(const std::filesystem::path& File) {
   std::vector<TReadSheet> sheets;
   std::string errors;
   const TXmlDoc doc = testsupport::ParseXmlFile(File, errors);
@@ -142,7 +142,7 @@ std::vector<TReadSheet> ReadFlatOds(const std::string& File) {
 }
 
 // The sheet names, merged areas and comments of a gnumeric document.
-std::vector<TReadSheet> ReadGnumeric(const std::string& File) {
+std::vector<TReadSheet> ReadGnumeric(const std::filesystem::path& File) {
   const char* const kGnm = "http://www.gnumeric.org/v10.dtd";
   std::vector<TReadSheet> sheets;
   std::string errors;
@@ -237,9 +237,9 @@ class OdsInterop : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     Dir = new TTempDir;
-    ASSERT_EQ(SaveWorkbookAsOds(*FeatureWorkbook(), Dir->File("features.ods"), {}, {}, {}, "UTF-8", ""), 0);
-    ASSERT_EQ(SaveWorkbookAsOds(*ReportWorkbook(true), Dir->File("report.ods"), {0}, {}, {}, "UTF-8", ""), 0);
-    ASSERT_EQ(SaveWorkbookAsOds(*ReportWorkbook(false), Dir->File("report-a1.ods"), {0}, {}, {}, "UTF-8", ""), 0);
+    ASSERT_EQ(SaveWorkbookAsOds(*FeatureWorkbook(), (*Dir / "features.ods").string(), {}, {}, {}, "UTF-8", ""), 0);
+    ASSERT_EQ(SaveWorkbookAsOds(*ReportWorkbook(true), (*Dir / "report.ods").string(), {0}, {}, {}, "UTF-8", ""), 0);
+    ASSERT_EQ(SaveWorkbookAsOds(*ReportWorkbook(false), (*Dir / "report-a1.ods").string(), {0}, {}, {}, "UTF-8", ""), 0);
     HaveLibreOffice = !testsupport::FindOnPath("soffice").empty();
     HaveGnumeric = !testsupport::FindOnPath("ssconvert").empty();
   }
@@ -248,8 +248,7 @@ class OdsInterop : public testing::Test {
   // in a program of its own, and LibreOffice takes a while to start).
   static const TRunResult& LibreOffice() {
     static const TRunResult result = testsupport::LibreOfficeConvert(
-        {Dir->File("features.ods"), Dir->File("report.ods"), Dir->File("report-a1.ods")}, "fods", Dir->File("lo"),
-        Dir->File("lo-profile"));
+        {*Dir / "features.ods", *Dir / "report.ods", *Dir / "report-a1.ods"}, "fods", *Dir / "lo", *Dir / "lo-profile");
     return result;
   }
   static std::string LibreOfficeSaid() { return LibreOffice().Out + LibreOffice().Err; }
@@ -262,11 +261,11 @@ class OdsInterop : public testing::Test {
         if (Run.ExitCode != 0)
           said += What + ": exit " + std::to_string(Run.ExitCode) + "\n" + Run.Out + Run.Err + "\n";
       };
-      std::filesystem::create_directories(Dir->File("g"));
+      std::filesystem::create_directories(*Dir / "g");
       for (const std::string base : {"features", "report"}) {
-        const std::string ods = Dir->File(base + ".ods");
-        note(base + " to CSV", testsupport::GnumericToCsv(ods, Dir->File("g/" + base + "_%s.csv"), true, true));
-        note(base + " to XML", testsupport::GnumericToXml(ods, Dir->File("g/" + base + ".gnumeric")));
+        const std::filesystem::path ods = *Dir / (base + ".ods");
+        note(base + " to CSV", testsupport::GnumericToCsv(ods, *Dir / ("g/" + base + "_%s.csv"), true, true));
+        note(base + " to XML", testsupport::GnumericToXml(ods, *Dir / ("g/" + base + ".gnumeric")));
       }
       return said;
     }();
@@ -282,7 +281,7 @@ class OdsInterop : public testing::Test {
   }
 
   static std::vector<std::vector<std::string>> GnumericCsv(const std::string& Base, const std::string& Sheet) {
-    return testsupport::ParseCsv(ReadFile(Dir->File("g/" + Base + "_" + Sheet + ".csv")));
+    return testsupport::ParseCsv(ReadBytes(*Dir / ("g/" + Base + "_" + Sheet + ".csv")));
   }
   static std::string CsvAt(const std::vector<std::vector<std::string>>& Rows, int Col, int Row) {
     if (Row >= static_cast<int>(Rows.size()) || Col >= static_cast<int>(Rows[Row].size())) return {};
@@ -301,7 +300,7 @@ bool OdsInterop::HaveGnumeric = false;
 TEST_F(OdsInterop, LibreOfficeReadsTheFeatureWorkbook) {
   SkipUnless(HaveLibreOffice, "LibreOffice (soffice)");
   ASSERT_EQ(LibreOffice().ExitCode, 0) << LibreOfficeSaid();
-  const std::vector<TReadSheet> sheets = ReadFlatOds(Dir->File("lo/features.fods"));
+  const std::vector<TReadSheet> sheets = ReadFlatOds(*Dir / "lo/features.fods");
   ASSERT_EQ(Names(sheets), (std::vector<std::string>{"Numbers", "Second"})) << LibreOfficeSaid();
   const TReadSheet& numbers = sheets[0];
   const TReadSheet& second = sheets[1];
@@ -349,7 +348,7 @@ TEST_F(OdsInterop, LibreOfficeReadsTheFeatureWorkbook) {
 TEST_F(OdsInterop, GnumericReadsTheFeatureWorkbook) {
   SkipUnless(HaveGnumeric, "gnumeric (ssconvert)");
   ASSERT_EQ(GnumericFailures(), "");
-  const std::vector<TReadSheet> sheets = ReadGnumeric(Dir->File("g/features.gnumeric"));
+  const std::vector<TReadSheet> sheets = ReadGnumeric(*Dir / "g/features.gnumeric");
   ASSERT_EQ(Names(sheets), (std::vector<std::string>{"Numbers", "Second"}));
   EXPECT_EQ(sheets[0].Merges, (std::set<std::string>{"D1:E2", "A6:C6"}));
   EXPECT_EQ(sheets[1].Merges, (std::set<std::string>{"A3:B4"}));
@@ -396,7 +395,7 @@ TEST_F(OdsInterop, LibreOfficeComputesTheReportStatistics) {
   ASSERT_EQ(LibreOffice().ExitCode, 0) << LibreOfficeSaid();
   // Both the OpenDocument form and the bare A1 form the application writes.
   for (const char* file : {"lo/report.fods", "lo/report-a1.fods"}) {
-    const std::vector<TReadSheet> sheets = ReadFlatOds(Dir->File(file));
+    const std::vector<TReadSheet> sheets = ReadFlatOds(*Dir / file);
     ASSERT_EQ(Names(sheets), std::vector<std::string>{"Flight"}) << file;
     EXPECT_EQ(sheets[0].Merges, ReportMerges()) << file;
     ExpectStatistics(
@@ -411,7 +410,7 @@ TEST_F(OdsInterop, LibreOfficeComputesTheReportStatistics) {
 TEST_F(OdsInterop, GnumericComputesTheReportStatistics) {
   SkipUnless(HaveGnumeric, "gnumeric (ssconvert)");
   ASSERT_EQ(GnumericFailures(), "");
-  const std::vector<TReadSheet> sheets = ReadGnumeric(Dir->File("g/report.gnumeric"));
+  const std::vector<TReadSheet> sheets = ReadGnumeric(*Dir / "g/report.gnumeric");
   ASSERT_EQ(Names(sheets), std::vector<std::string>{"Flight"});
   EXPECT_EQ(sheets[0].Merges, ReportMerges());
   const auto rows = GnumericCsv("report", "Flight");

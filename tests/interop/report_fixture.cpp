@@ -1,55 +1,18 @@
 #include "tests/interop/report_fixture.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <regex>
 #include <sstream>
-#include <stdexcept>
 
 #ifndef VENTOREL_PROGRAM
 #include "app/cliconvert.h"
 #endif
 
 namespace interop {
-
-// ---------------------------------------------------------------- processes and files
-
-TTempDir::TTempDir() {
-  std::string name = (fs::temp_directory_path() / "ventorel-interop-XXXXXX").string();
-  if (!mkdtemp(name.data())) throw std::runtime_error("cannot create a temporary folder");
-  FPath = name;
-}
-
-TTempDir::~TTempDir() {
-  std::error_code ec;
-  // Folders a test made read-only must be writable again before their entries can go.
-  for (auto it = fs::recursive_directory_iterator(FPath, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-  }
-  fs::remove_all(FPath, ec);
-}
-
-void WriteBytes(const fs::path& File, const std::string& Bytes) {
-  std::ofstream out(File, std::ios::binary | std::ios::trunc);
-  out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + File.string());
-}
-
-std::vector<std::string> ListFolder(const fs::path& Folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(Folder, ec)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // ---------------------------------------------------------------- the programs under test
 

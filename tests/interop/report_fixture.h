@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "flightlog/flylog.h"
+#include "tests/common/files.h"
 #include "tests/common/readers.h"
 #include "tools/flightgen.h"
 
@@ -23,27 +24,12 @@ namespace fs = std::filesystem;
 // ---- processes and files ----
 
 using testsupport::FindOnPath;
+using testsupport::ListFolder;
 using testsupport::ReadBytes;
 using testsupport::RunProgram;
 using testsupport::TRunResult;
-
-// A fresh folder under the system's temporary folder, removed with everything in it (read-only
-// parts included) when the object goes.
-class TTempDir {
- public:
-  TTempDir();
-  ~TTempDir();
-  TTempDir(const TTempDir&) = delete;
-  TTempDir& operator=(const TTempDir&) = delete;
-  const fs::path& Path() const { return FPath; }
-
- private:
-  fs::path FPath;
-};
-
-void WriteBytes(const fs::path& File, const std::string& Bytes);
-// Names of the entries of a folder, sorted.
-std::vector<std::string> ListFolder(const fs::path& Folder);
+using testsupport::TTempDir;
+using testsupport::WriteBytes;
 
 // ---- the programs under test ----
 

@@ -3,13 +3,10 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
-#include <zip.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "export/flyreport.h"
 #include "tabulon/streams.h"
@@ -17,23 +14,6 @@
 #include "tools/flightgen.h"
 
 namespace robust {
-
-TTempDir::TTempDir(const std::string& Tag) {
-  static std::atomic<int> counter{0};
-  FPath = fs::temp_directory_path() /
-          ("ventorel-" + Tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  fs::remove_all(FPath);
-  fs::create_directories(FPath);
-}
-
-TTempDir::~TTempDir() {
-  std::error_code ignored;
-  for (auto it = fs::recursive_directory_iterator(FPath, ignored); it != fs::recursive_directory_iterator();
-       it.increment(ignored))
-    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(FPath, ignored);
-}
 
 TSmallFileSystem::TSmallFileSystem(const fs::path& Folder, size_t Bytes) : FFolder(Folder) {
   fs::create_directories(Folder);
@@ -89,23 +69,13 @@ bool CanOpenForReading(const fs::path& File) {
   return true;
 }
 
-std::string ReadFile(const fs::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& Path, const std::string& Bytes) {
-  std::ofstream out(Path, std::ios::binary);
-  out << Bytes;
-}
-
 TFolderSnapshot Snapshot(const fs::path& Folder) {
   TFolderSnapshot snapshot;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(Folder, error)) {
     const std::string name = entry.path().filename().string();
     // Only regular files are read: opening a FIFO would wait for a writer.
-    snapshot[name] = entry.is_regular_file() ? ReadFile(entry.path()) : entry.is_directory() ? "<dir>" : "<special>";
+    snapshot[name] = entry.is_regular_file() ? ReadBytes(entry.path()) : entry.is_directory() ? "<dir>" : "<special>";
   }
   return snapshot;
 }
@@ -167,23 +137,5 @@ int RunProgram(const std::string& Program, const std::vector<std::string>& Argum
 }
 
 bool HaveProgram(const std::string& Name) { return !testsupport::FindOnPath(Name).empty(); }
-
-std::string ZipEntry(const fs::path& Archive, const std::string& Entry) {
-  int error = 0;
-  zip_t* zip = zip_open(Archive.c_str(), ZIP_RDONLY, &error);
-  if (!zip) return {};
-  std::string out;
-  zip_stat_t info;
-  if (zip_stat(zip, Entry.c_str(), 0, &info) == 0) {
-    if (zip_file_t* file = zip_fopen(zip, Entry.c_str(), 0)) {
-      out.resize(info.size);
-      const zip_int64_t got = zip_fread(file, out.data(), info.size);
-      out.resize(got < 0 ? 0 : static_cast<size_t>(got));
-      zip_fclose(file);
-    }
-  }
-  zip_close(zip);
-  return out;
-}
 
 }  // namespace robust

@@ -1,5 +1,5 @@
-// Fixtures of the robustness tests: folders and size-limited file systems that clean up after
-// themselves, file snapshots, log bytes built in code, running programs, XML checks.
+// Fixtures of the robustness tests: size-limited file systems that clean up after themselves, file
+// snapshots, log bytes built in code, running programs, XML checks.
 #pragma once
 
 #include <sys/types.h>
@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "flightlog/flylog.h"
+#include "tests/common/files.h"
 #include "tests/common/readers.h"
 #include "tests/common/xmldoc.h"
+#include "tests/common/zipfile.h"
 
 class TTABULON;
 
@@ -19,20 +21,7 @@ namespace robust {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed (with anything mounted on or in it
-// unmounted first) by the destructor.
-class TTempDir {
- public:
-  explicit TTempDir(const std::string& Tag = "robust");
-  ~TTempDir();
-  TTempDir(const TTempDir&) = delete;
-  TTempDir& operator=(const TTempDir&) = delete;
-  fs::path operator/(const std::string& Name) const { return FPath / Name; }
-  const fs::path& Path() const { return FPath; }
-
- private:
-  fs::path FPath;
-};
+using testsupport::TTempDir;
 
 // A tmpfs of a fixed size mounted on a folder (needs the right to mount, which a root in a
 // container usually has). Mounted() is false, with the reason in Why(), where that is not possible.
@@ -62,8 +51,8 @@ bool CanCreateFileIn(const fs::path& Folder);
 // True when File can be opened for reading.
 bool CanOpenForReading(const fs::path& File);
 
-std::string ReadFile(const fs::path& Path);
-void WriteFile(const fs::path& Path, const std::string& Bytes);
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 // The names and contents of every entry of a folder (folders as "<dir>", FIFOs, devices and
 // sockets as "<special>"), to show that a failed
@@ -88,8 +77,7 @@ bool HaveProgram(const std::string& Name);
 
 // Well-formedness (and declared namespace prefixes) with libxml2; the reason in Why.
 using testsupport::WellFormedXml;
-// One entry of a ZIP archive; empty when missing.
-std::string ZipEntry(const fs::path& Archive, const std::string& Entry);
+using testsupport::ReadZipEntry;
 
 // Cells of a CSV text (comma separated, double quotes doubled inside quoted cells).
 using testsupport::ParseCsv;

@@ -108,8 +108,8 @@ std::vector<TWriter> Writers() {
 class FailureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(FLogFolder / "flight.r", SampleLog(120));
-    BuildReportFromBytes(ReadFile(Log()), FReport, Log().string());
+    WriteBytes(FLogFolder / "flight.r", SampleLog(120));
+    BuildReportFromBytes(ReadBytes(Log()), FReport, Log().string());
   }
   fs::path Log() const { return FLogFolder / "flight.r"; }
 
@@ -131,17 +131,17 @@ class FailureTest : public ::testing::Test {
     }
   }
 
-  TTempDir FLogFolder{"robust-log"};
+  TTempDir FLogFolder{"ventorel-robust-log"};
   TTABULON FReport{nullptr};
 };
 
 TEST_F(FailureTest, TargetThatIsAFolderOrInAMissingFolder) {
   TTempDir dir;
-  WriteFile(dir / "good.xml", "previous report");
+  WriteBytes(dir / "good.xml", "previous report");
   ExpectEveryWriterFailsCleanly("target is an existing folder", dir.Path(), [&](const TWriter& w) {
     const fs::path target = dir / ("report" + w.Extension);
     fs::create_directories(target);
-    WriteFile(target / "inside.txt", "kept");
+    WriteBytes(target / "inside.txt", "kept");
     return target;
   });
   ExpectEveryWriterFailsCleanly("target folder missing", dir.Path(),
@@ -150,7 +150,7 @@ TEST_F(FailureTest, TargetThatIsAFolderOrInAMissingFolder) {
 
 TEST_F(FailureTest, ReadOnlyTargetFolder) {
   TTempDir dir;
-  for (const char* extension : {".xml", ".ods", ".kml"}) WriteFile(dir / (std::string("report") + extension), "previous report");
+  for (const char* extension : {".xml", ".ods", ".kml"}) WriteBytes(dir / (std::string("report") + extension), "previous report");
   fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
   if (CanCreateFileIn(dir.Path()))
     GTEST_SKIP() << "a folder without write permission is writable here (running as root): the "
@@ -163,7 +163,7 @@ TEST_F(FailureTest, ReadOnlyFileSystem) {
   TTempDir dir;
   TSmallFileSystem fileSystem(dir / "mnt", 256 * 1024);
   if (!fileSystem.Mounted()) GTEST_SKIP() << fileSystem.Why() << ": the read-only file system case is not run";
-  for (const char* extension : {".xml", ".ods", ".kml"}) WriteFile(dir / "mnt" / (std::string("report") + extension), "previous report");
+  for (const char* extension : {".xml", ".ods", ".kml"}) WriteBytes(dir / "mnt" / (std::string("report") + extension), "previous report");
   ASSERT_TRUE(fileSystem.MakeReadOnly()) << fileSystem.Why();
   ASSERT_FALSE(CanCreateFileIn(dir / "mnt"));
   ExpectEveryWriterFailsCleanly("read-only file system", dir / "mnt",
@@ -175,7 +175,7 @@ TEST_F(FailureTest, FullDisk) {
   // Room for the previous files; then the rest is filled so that the new version cannot fit.
   TSmallFileSystem fileSystem(dir / "mnt", 256 * 1024);
   if (!fileSystem.Mounted()) GTEST_SKIP() << fileSystem.Why() << ": the full disk case is not run";
-  for (const char* extension : {".xml", ".ods", ".kml"}) WriteFile(dir / "mnt" / (std::string("report") + extension), "previous report");
+  for (const char* extension : {".xml", ".ods", ".kml"}) WriteBytes(dir / "mnt" / (std::string("report") + extension), "previous report");
   ASSERT_TRUE(fileSystem.Fill("filler"));
   ExpectEveryWriterFailsCleanly("full disk", dir / "mnt",
                                 [&](const TWriter& w) { return dir / "mnt" / ("report" + w.Extension); });
@@ -277,7 +277,7 @@ class UnreadableLogTest : public ::testing::Test {
     cases.push_back({"log is a link to a file that is gone", FDir / "link.r"});
     // Opens, then every read fails with an I/O error: a failing disk, enforceable as root too.
     if (CanOpenForReading("/proc/self/mem")) cases.push_back({"every read fails", "/proc/self/mem"});
-    WriteFile(FDir / "locked.r", SampleLog(20));
+    WriteBytes(FDir / "locked.r", SampleLog(20));
     fs::permissions(FDir / "locked.r", fs::perms::none);
     if (CanOpenForReading(FDir / "locked.r"))
       FNotRun.push_back("log without read permission (readable here: running as root)");
@@ -310,7 +310,7 @@ TEST_F(UnreadableLogTest, ConversionsFailAndKeepTheOldOutput) {
   const std::vector<TLogCase> cases = Cases();
   TTempDir out;
   const std::string previous = "previous report";
-  for (const char* extension : {".xml", ".ods", ".kml"}) WriteFile(out / (std::string("report") + extension), previous);
+  for (const char* extension : {".xml", ".ods", ".kml"}) WriteBytes(out / (std::string("report") + extension), previous);
   const TFolderSnapshot before = Snapshot(out.Path());
   for (const TLogCase& c : cases) {
     for (const char* extension : {".xml", ".ods", ".kml"}) {
@@ -341,8 +341,8 @@ TEST_F(FailureTest, ExportToolWritesTheOutputsItCanAndFails) {
                               &output);
   EXPECT_EQ(code, 1) << output;
   EXPECT_NE(output.find("ventorel-export: cannot write " + (dir / "taken.ods").string()), std::string::npos) << output;
-  EXPECT_TRUE(WellFormedXml(ReadFile(dir / "a.xml")));
-  EXPECT_TRUE(WellFormedXml(ReadFile(dir / "a.kml")));
+  EXPECT_TRUE(WellFormedXml(ReadBytes(dir / "a.xml")));
+  EXPECT_TRUE(WellFormedXml(ReadBytes(dir / "a.kml")));
   EXPECT_TRUE(fs::is_directory(dir / "taken.ods"));
   EXPECT_EQ(Snapshot(dir.Path()).size(), 3u) << "no temporary file is left";
 }

@@ -48,7 +48,7 @@ std::map<fs::path, TRows> LibreOfficeCells(const std::vector<fs::path>& Files, c
   for (const fs::path& file : Files) {
     const fs::path csv = Work / "csv" / file.filename().replace_extension(".csv");
     EXPECT_TRUE(fs::exists(csv)) << "LibreOffice did not convert " << file << ": " << output;
-    cells[file] = ParseCsv(ReadFile(csv));
+    cells[file] = ParseCsv(ReadBytes(csv));
   }
   return cells;
 }
@@ -81,12 +81,12 @@ int CountOf(const std::string& Text, const std::string& Piece) {
 // valid against the KML 2.2 schema (schema checks skipped when xmllint or a schema is missing).
 void ExpectValidDocuments(const fs::path& Xml, const fs::path& Ods, const fs::path& Kml, const fs::path& Work) {
   std::string why;
-  EXPECT_TRUE(WellFormedXml(ReadFile(Xml), &why)) << Xml << ": " << why;
-  const std::string content = ZipEntry(Ods, "content.xml");
+  EXPECT_TRUE(WellFormedXml(ReadBytes(Xml), &why)) << Xml << ": " << why;
+  const std::string content = ReadZipEntry(Ods, "content.xml");
   EXPECT_TRUE(WellFormedXml(content, &why)) << "content.xml: " << why;
-  EXPECT_TRUE(WellFormedXml(ReadFile(Kml), &why)) << Kml << ": " << why;
+  EXPECT_TRUE(WellFormedXml(ReadBytes(Kml), &why)) << Kml << ": " << why;
   if (!HaveProgram("xmllint")) return;
-  WriteFile(Work / "content.xml", content);
+  WriteBytes(Work / "content.xml", content);
   std::string output;
   if (fs::exists(OdfSchema())) {
     EXPECT_EQ(RunProgram("xmllint", {"--noout", "--nonet", "--relaxng", OdfSchema().string(), (Work / "content.xml").string()}, &output), 0)
@@ -114,7 +114,7 @@ TEST(OddInputs, FileNameWithQuotesAmpersandAndNonAsciiLettersComesBackIntact) {
   TTempDir dir;
   const std::string stem = "Flug \"Nord\" & S\xC3\xBC" "d \xE2\x80\x93 Pilot's Log";
   const fs::path log = dir / (stem + ".r");
-  WriteFile(log, SampleLog(30));
+  WriteBytes(log, SampleLog(30));
   const fs::path xml = dir / (stem + ".xml");
   const fs::path ods = dir / (stem + " (ods).ods");
   const fs::path kml = dir / (stem + ".kml");
@@ -126,7 +126,7 @@ TEST(OddInputs, FileNameWithQuotesAmpersandAndNonAsciiLettersComesBackIntact) {
   const fs::path converted = dir / (stem + " (cli).xml");
   ASSERT_EQ(RunCommandLineConversion(log.string(), converted.string()), 0);
   std::string why;
-  EXPECT_TRUE(WellFormedXml(ReadFile(converted), &why)) << why;
+  EXPECT_TRUE(WellFormedXml(ReadBytes(converted), &why)) << why;
 #endif
 
   for (const auto& [file, rows] : LibreOfficeCells({xml, ods}, dir.Path())) {
@@ -221,7 +221,7 @@ TEST(OddInputs, HeaderDateThatNamesNoDay) {
   SaveFlyReport(ods.string(), report, kReportKindOds);
   ASSERT_TRUE(ExportFlightPathKml(kml.string(), report, nullptr));
   ExpectValidDocuments(xml, ods, kml, dir.Path());
-  EXPECT_NE(ReadFile(kml).find("Date: " + date + "<br>"), std::string::npos);
+  EXPECT_NE(ReadBytes(kml).find("Date: " + date + "<br>"), std::string::npos);
 
   // The header texts come back from LibreOffice as they stand in the report.
   const auto cells = LibreOfficeCells({xml, ods}, dir.Path());

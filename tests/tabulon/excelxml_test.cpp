@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "tests/common/files.h"
 #include "tests/tabulon/excel_testutil.h"
 
 namespace {
@@ -24,6 +24,8 @@ using exceltest::NewWorkbook;
 using exceltest::TableOf;
 using exceltest::Write;
 using exceltest::WorksheetOptionsOf;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 void ExpectWellFormed(const std::string& Text) {
   std::string errors;
@@ -886,20 +888,8 @@ class ExcelXmlFile : public testing::Test {
   }
   void TearDown() override { fs::remove_all(FDir); }
 
-  static std::string ReadFile(const fs::path& Path) {
-    std::ifstream in(Path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  static void WriteFile(const fs::path& Path, const std::string& Text) {
-    std::ofstream(Path, std::ios::binary) << Text;
-  }
   // The names of the files in the folder, so that a left-over temporary file shows.
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(FDir)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Files() const { return testsupport::ListFolder(FDir); }
   int Save(TTABULON& Workbook, const fs::path& Path, const TKESaveIntArray& Numbers = {},
            const TKTextConverter& Converter = {}) {
     return SaveWorkbookAsExcelXml(Workbook, Path.string(), Numbers, {}, Converter, "UTF-8", "");
@@ -912,9 +902,9 @@ TEST_F(ExcelXmlFile, WritesTheSameBytesAsTheStreamEntry) {
   auto workbook = NewWorkbook(1, 3, 3);
   workbook->Sheets()->Sheet(0)->Cell(1, 1)->SetData("x");
   const fs::path target = FDir / "out.xml";
-  WriteFile(target, "old contents");
+  WriteBytes(target, "old contents");
   EXPECT_EQ(Save(*workbook, target), 0);
-  EXPECT_EQ(ReadFile(target), Document(*workbook));
+  EXPECT_EQ(ReadBytes(target), Document(*workbook));
   EXPECT_EQ(Files(), std::vector<std::string>{"out.xml"});
 }
 
@@ -923,7 +913,7 @@ TEST_F(ExcelXmlFile, NothingSelectedLeavesAnEmptyFile) {
   for (const bool existed : {false, true}) {
     SCOPED_TRACE(existed);
     const fs::path target = FDir / (existed ? "old.xml" : "new.xml");
-    if (existed) WriteFile(target, "old contents");
+    if (existed) WriteBytes(target, "old contents");
     EXPECT_EQ(Save(*workbook, target, {5}), 2);
     ASSERT_TRUE(fs::exists(target));
     EXPECT_EQ(fs::file_size(target), 0u);
@@ -950,7 +940,7 @@ TEST_F(ExcelXmlFile, FailedSaveKeepsTheOldFile) {
   auto workbook = NewWorkbook(1, 5, 3000);
   for (int r = 0; r < 3000; ++r) workbook->Sheets()->Sheet(0)->Cell(0, r)->SetData("row " + std::to_string(r));
   const fs::path target = FDir / "report.xml";
-  WriteFile(target, "the previous report");
+  WriteBytes(target, "the previous report");
   int calls = 0;
   const TKTextConverter failing = [&calls](const std::string& Text) {
     if (++calls == 20000) throw std::runtime_error("cannot convert");
@@ -958,7 +948,7 @@ TEST_F(ExcelXmlFile, FailedSaveKeepsTheOldFile) {
   };
   EXPECT_THROW(Save(*workbook, target, {}, failing), std::runtime_error);
   EXPECT_GT(calls, 20000 - 1);
-  EXPECT_EQ(ReadFile(target), "the previous report");
+  EXPECT_EQ(ReadBytes(target), "the previous report");
   EXPECT_EQ(Files(), std::vector<std::string>{"report.xml"});
 
   // Without an old file, nothing is left at all.

@@ -4,6 +4,7 @@
 #include <libxml/relaxng.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <zip.h>
 #include <zlib.h>
 
 #include <string>
@@ -196,7 +197,7 @@ TEST(OdsPackageDocuments, EveryWriterReturns2WithoutAStream) {
 TEST(OdsPackage, HoldsExactlyFiveDeflatedEntriesInOrder) {
   TTempDir dir;
   auto workbook = FeatureWorkbook();
-  const std::string file = dir.File("book.ods");
+  const std::string file = (dir / "book.ods").string();
   ASSERT_EQ(SaveWorkbookAsOds(*workbook, file, {}, {}, {}, "UTF-8", ""), 0);
   const std::vector<TZipEntry> entries = ReadZip(file);
   std::vector<std::string> names;
@@ -207,18 +208,18 @@ TEST(OdsPackage, HoldsExactlyFiveDeflatedEntriesInOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"content.xml", "meta.xml", "settings.xml", "styles.xml",
                                              "META-INF/manifest.xml"}));
   // Each entry is the document its writer produces.
-  EXPECT_EQ(FindEntry(entries, "content.xml")->Data,
+  EXPECT_EQ(FindZipEntry(entries, "content.xml")->Data,
             Content(*workbook, {0, 1}, {"Numbers", "Second"}, {}, "UTF-8", ""));
-  for (const TDocument& doc : kDocuments) EXPECT_EQ(FindEntry(entries, doc.Name)->Data, Document(doc, *workbook));
-  EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"book.ods"});
+  for (const TDocument& doc : kDocuments) EXPECT_EQ(FindZipEntry(entries, doc.Name)->Data, Document(doc, *workbook));
+  EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"book.ods"});
 }
 
 TEST(OdsPackage, SelectionArgumentsReachTheContent) {
   TTempDir dir;
   auto workbook = FeatureWorkbook();
-  const std::string file = dir.File("one.ods");
+  const std::string file = (dir / "one.ods").string();
   ASSERT_EQ(SaveWorkbookAsOds(*workbook, file, {1, 7, 1}, {"X"}, {}, "UTF-8", ""), 0);
-  const std::string content = FindEntry(ReadZip(file), "content.xml")->Data;
+  const std::string content = FindZipEntry(ReadZip(file), "content.xml")->Data;
   EXPECT_NE(content.find("<table:table table:name=\"X\" table:protected=\"true\">"), std::string::npos);
   EXPECT_NE(content.find("<table:table table:name=\"Second\" table:protected=\"true\">"), std::string::npos);
   EXPECT_EQ(content.find("table:name=\"Numbers\""), std::string::npos);
@@ -234,13 +235,13 @@ TEST(OdsPackage, BomConverterAndCodePageReachAllFiveDocuments) {
       if (ch == 'z') ch = 'Z';
     return out;
   };
-  const std::string file = dir.File("bom.ods");
+  const std::string file = (dir / "bom.ods").string();
   ASSERT_EQ(SaveWorkbookAsOds(*workbook, file, {}, {}, converter, "ISO-8859-1", "\xEF\xBB\xBFz"), 0);
   for (const TZipEntry& entry : ReadZip(file)) {
     EXPECT_EQ(entry.Data.rfind("\xEF\xBB\xBFz<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n", 0), 0u)
         << entry.Name;
   }
-  EXPECT_NE(FindEntry(ReadZip(file), "content.xml")->Data.find("<text:p>xyZ</text:p>"), std::string::npos);
+  EXPECT_NE(FindZipEntry(ReadZip(file), "content.xml")->Data.find("<text:p>xyZ</text:p>"), std::string::npos);
 }
 
 TEST(OdsPackage, LargeContentIsStoredWhole) {
@@ -253,21 +254,21 @@ TEST(OdsPackage, LargeContentIsStoredWhole) {
       sheet.Cell(c, r)->SetCellType(KCNumber);
       sheet.Cell(c, r)->SetData(std::to_string(r * 40 + c) + ".25");
     }
-  const std::string file = dir.File("large.ods");
+  const std::string file = (dir / "large.ods").string();
   ASSERT_EQ(SaveWorkbookAsOds(*workbook, file, {}, {}, {}, "UTF-8", ""), 0);
-  const std::string stored = FindEntry(ReadZip(file), "content.xml")->Data;
+  const std::string stored = FindZipEntry(ReadZip(file), "content.xml")->Data;
   EXPECT_GT(stored.size(), 4u << 20);
   EXPECT_EQ(stored, Content(*workbook, {0}, {"list"}));
 }
 
 TEST(OdsPackage, ReplacesAnExistingFile) {
   TTempDir dir;
-  const std::string file = dir.File("old.ods");
-  WriteFile(file, "not an archive at all");
+  const std::string file = (dir / "old.ods").string();
+  WriteBytes(file, "not an archive at all");
   auto workbook = NewWorkbook(1, 1, 1);
   ASSERT_EQ(SaveWorkbookAsOds(*workbook, file, {}, {}, {}, "UTF-8", ""), 0);
   EXPECT_EQ(ReadZip(file).size(), 5u);
-  EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"old.ods"});
+  EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"old.ods"});
 }
 
 // -------------------------------------------------------------------------------- failures
@@ -280,13 +281,13 @@ TEST(OdsPackageFailures, NoSheetSelectedReturns2AndTouchesNothing) {
   } cases[] = {{"workbook without sheets", 0, {}}, {"only invalid numbers", 2, {2, -1, 9}}};
   for (const auto& c : cases) {
     TTempDir dir;
-    const std::string existing = dir.File("keep.ods");
-    WriteFile(existing, "old contents");
+    const std::string existing = (dir / "keep.ods").string();
+    WriteBytes(existing, "old contents");
     auto workbook = NewWorkbook(c.Sheets, 1, 1);
     EXPECT_EQ(SaveWorkbookAsOds(*workbook, existing, c.Numbers, {}, {}, "UTF-8", ""), 2) << c.Name;
-    EXPECT_EQ(SaveWorkbookAsOds(*workbook, dir.File("new.ods"), c.Numbers, {}, {}, "UTF-8", ""), 2) << c.Name;
-    EXPECT_EQ(ReadFile(existing), "old contents") << c.Name;
-    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"keep.ods"}) << c.Name;
+    EXPECT_EQ(SaveWorkbookAsOds(*workbook, (dir / "new.ods").string(), c.Numbers, {}, {}, "UTF-8", ""), 2) << c.Name;
+    EXPECT_EQ(ReadBytes(existing), "old contents") << c.Name;
+    EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"keep.ods"}) << c.Name;
   }
 }
 
@@ -306,18 +307,18 @@ std::string MessageOf(const std::function<void()>& Save) {
 TEST(OdsPackageFailures, AFileThatCannotBeCreatedRaisesCreateErrorNamingIt) {
   TTempDir dir;
   auto workbook = NewWorkbook(1, 1, 1);
-  const std::string missingFolder = dir.File("no/such/folder/book.ods");
+  const std::string missingFolder = (dir / "no/such/folder/book.ods").string();
   std::string message = MessageOf<EFCreateError>(
       [&] { SaveWorkbookAsOds(*workbook, missingFolder, {}, {}, {}, "UTF-8", ""); });
   EXPECT_NE(message.find("\"" + missingFolder + "\""), std::string::npos) << message;
   EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
 
   // A folder in place of the file: the folder stays.
-  const std::string folder = dir.File("folder.ods");
+  const std::string folder = (dir / "folder.ods").string();
   ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
   message = MessageOf<EStreamError>([&] { SaveWorkbookAsOds(*workbook, folder, {}, {}, {}, "UTF-8", ""); });
   EXPECT_NE(message.find("\"" + folder + "\""), std::string::npos) << message;
-  EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"folder.ods"});
+  EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"folder.ods"});
 }
 
 // Limits the size of files this process may write, so that writing the archive fails part way
@@ -343,9 +344,9 @@ class TFileSizeLimit {
 
 TEST(OdsPackageFailures, AFailingWriteKeepsTheExistingFileAndLeavesNoTemporaryFile) {
   TTempDir dir;
-  const std::string file = dir.File("report.ods");
+  const std::string file = (dir / "report.ods").string();
   const std::string old(300, 'o');
-  WriteFile(file, old);
+  WriteBytes(file, old);
   auto workbook = FeatureWorkbook();
   std::string message;
   {
@@ -353,14 +354,14 @@ TEST(OdsPackageFailures, AFailingWriteKeepsTheExistingFileAndLeavesNoTemporaryFi
     message = MessageOf<EWriteError>([&] { SaveWorkbookAsOds(*workbook, file, {}, {}, {}, "UTF-8", ""); });
   }
   EXPECT_NE(message.find("\"" + file + "\""), std::string::npos) << message;
-  EXPECT_EQ(ReadFile(file), old);
-  EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"report.ods"});
+  EXPECT_EQ(ReadBytes(file), old);
+  EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"report.ods"});
 }
 
 TEST(OdsPackageFailures, AConverterErrorEndsTheSaveBeforeTheFileIsTouched) {
   TTempDir dir;
-  const std::string file = dir.File("report.ods");
-  WriteFile(file, "old");
+  const std::string file = (dir / "report.ods").string();
+  WriteBytes(file, "old");
   auto workbook = FeatureWorkbook();
   // Fails on a piece of styles.xml, the fourth document: content.xml is done by then.
   const TKTextConverter failing = [](const std::string& Text) -> std::string {
@@ -368,8 +369,8 @@ TEST(OdsPackageFailures, AConverterErrorEndsTheSaveBeforeTheFileIsTouched) {
     return Text;
   };
   EXPECT_THROW(SaveWorkbookAsOds(*workbook, file, {}, {}, failing, "UTF-8", ""), std::runtime_error);
-  EXPECT_EQ(ReadFile(file), "old");
-  EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"report.ods"});
+  EXPECT_EQ(ReadBytes(file), "old");
+  EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"report.ods"});
 }
 
 // ------------------------------------------------------------------------ deflating stream
@@ -489,11 +490,11 @@ TEST(OdsSchema, ContentStylesAndMetaValidateAgainstOpenDocument12) {
   TTempDir dir;
   auto workbook = FeatureWorkbook();
   workbook->Styles()->DefaultStyle()->SetBGColor(clWhite);
-  const std::string file = dir.File("features.ods");
+  const std::string file = (dir / "features.ods").string();
   ASSERT_EQ(SaveWorkbookAsOds(*workbook, file, {}, {}, {}, "UTF-8", ""), 0);
   const std::vector<TZipEntry> entries = ReadZip(file);
   for (const char* name : {"content.xml", "styles.xml", "meta.xml"}) {
-    std::string document = FindEntry(entries, name)->Data;
+    std::string document = FindZipEntry(entries, name)->Data;
     // Links carry xlink:href alone, which every reader takes; the schema also wants
     // xlink:type="simple" there. Everything else must validate as written.
     for (size_t at = document.find("<text:a "); at != std::string::npos; at = document.find("<text:a ", at + 1))

@@ -1,17 +1,8 @@
 // Helpers of the .ods writer tests: workbooks with a fixed creation time, content.xml in memory,
-// cutting documents into lines, reading an archive back with libzip, and scratch folders.
+// cutting documents into lines, and the shared file, folder and archive helpers.
 #pragma once
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <zip.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,10 +12,19 @@
 #include "tabulon/odscontent.h"
 #include "tabulon/streams.h"
 #include "tabulon/tabulon.h"
+#include "tests/common/files.h"
+#include "tests/common/zipfile.h"
 #include "writer_testutil.h"
 
 namespace odstest {
 
+using testsupport::FindZipEntry;
+using testsupport::ListFolder;
+using testsupport::ReadBytes;
+using testsupport::ReadZip;
+using testsupport::TTempDir;
+using testsupport::TZipEntry;
+using testsupport::WriteBytes;
 using writertest::FixedCreated;
 using writertest::Lines;
 using writertest::NewWorkbook;
@@ -89,110 +89,6 @@ inline std::string RowCells(std::string_view Content, int Row) {
   if (inner.rfind("\r\n", 0) == 0) inner.erase(0, 2);
   return Trimmed(inner);
 }
-
-struct TZipEntry {
-  std::string Name;
-  uint16_t Method = 0;
-  std::string Data;
-};
-
-// Every entry of an archive, in the order stored, with its uncompressed data.
-inline std::vector<TZipEntry> ReadZip(const std::string& File) {
-  int error = 0;
-  zip_t* archive = zip_open(File.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-  if (!archive) throw std::runtime_error("cannot open archive " + File);
-  std::vector<TZipEntry> entries;
-  const zip_int64_t count = zip_get_num_entries(archive, 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    zip_stat_t stat;
-    zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
-    TZipEntry entry;
-    entry.Name = stat.name;
-    entry.Method = stat.comp_method;
-    entry.Data.resize(stat.size);
-    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-    if (!file) throw std::runtime_error("cannot open entry " + entry.Name);
-    const zip_int64_t got = zip_fread(file, entry.Data.data(), stat.size);
-    zip_fclose(file);
-    if (got != static_cast<zip_int64_t>(stat.size)) throw std::runtime_error("short entry " + entry.Name);
-    entries.push_back(std::move(entry));
-  }
-  zip_close(archive);
-  return entries;
-}
-
-inline const TZipEntry* FindEntry(const std::vector<TZipEntry>& Entries, std::string_view Name) {
-  for (const TZipEntry& entry : Entries)
-    if (entry.Name == Name) return &entry;
-  return nullptr;
-}
-
-inline std::string ReadFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void WriteFile(const std::string& Path, const std::string& Data) {
-  std::ofstream out(Path, std::ios::binary);
-  out << Data;
-}
-
-inline bool Exists(const std::string& Path) {
-  struct stat info;
-  return ::stat(Path.c_str(), &info) == 0;
-}
-
-// The names in a folder, sorted, without "." and "..".
-inline std::vector<std::string> ListDir(const std::string& Path) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(Path.c_str())) {
-    while (const dirent* item = ::readdir(dir)) {
-      const std::string name = item->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TTempDir {
- public:
-  TTempDir() {
-    std::string pattern = "/tmp/ventorel_ods_XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    FPath = pattern;
-  }
-  ~TTempDir() { RemoveTree(FPath); }
-  TTempDir(const TTempDir&) = delete;
-  TTempDir& operator=(const TTempDir&) = delete;
-
-  const std::string& Path() const { return FPath; }
-  std::string File(const std::string& Name) const { return FPath + "/" + Name; }
-
- private:
-  static void RemoveTree(const std::string& Path) {
-    for (const std::string& name : ListDir(Path)) {
-      const std::string child = Path + "/" + name;
-      struct stat info;
-      if (::lstat(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::chmod(child.c_str(), 0700);
-        RemoveTree(child);
-      } else {
-        ::unlink(child.c_str());
-      }
-    }
-    ::rmdir(Path.c_str());
-  }
-  std::string FPath;
-};
-
-}  // namespace odstest
-
-namespace odstest {
 
 // A two-sheet workbook with every feature the writer handles: cell styles (borders, fonts, fill,
 // alignment, rotation), merged areas with covered cells, numbers, truth values, texts, formulas in

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cmath>
@@ -13,8 +12,11 @@
 #include "tabulon/numtext.h"
 #include "tabulon/persistent.h"
 #include "tabulon/streams.h"
+#include "tests/common/files.h"
 
 namespace fs = std::filesystem;
+using testsupport::ReadBytes;
+using testsupport::TTempDir;
 
 namespace {
 
@@ -22,17 +24,6 @@ class TNamed : public TPersistent {
  public:
   const char* ClassName() const override { return "TNamed"; }
 };
-
-fs::path TempDir() {
-  fs::path dir = fs::temp_directory_path() / ("ventorel-base-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 }  // namespace
 
@@ -130,7 +121,8 @@ TEST(NumText, GeneralAndDecimalFormsIgnoreTheLocale) {
 }
 
 TEST(FileStream, ReadsInSmallPiecesAndReportsMissingFile) {
-  const fs::path dir = TempDir();
+  const TTempDir scratch;
+  const fs::path& dir = scratch.Path();
   const fs::path file = dir / "data.bin";
   std::string data(200000, '\0');
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
@@ -157,11 +149,11 @@ TEST(FileStream, ReadsInSmallPiecesAndReportsMissingFile) {
     EXPECT_NE(std::string(e.what()).find("No such file"), std::string::npos);
   }
   EXPECT_THROW(TFileStream(dir.string(), TFileMode::fmOpenRead), EFOpenError);
-  fs::remove_all(dir);
 }
 
 TEST(SafeFileStream, ReplacesOnlyOnCommit) {
-  const fs::path dir = TempDir();
+  const TTempDir scratch;
+  const fs::path& dir = scratch.Path();
   const fs::path target = dir / "out.xml";
   std::ofstream(target) << "good";
   {
@@ -169,17 +161,16 @@ TEST(SafeFileStream, ReplacesOnlyOnCommit) {
     out.WriteString("half");
     // destroyed without Commit: the target keeps its bytes and no temporary file remains
   }
-  EXPECT_EQ(ReadAll(target), "good");
+  EXPECT_EQ(ReadBytes(target), "good");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   {
     TSafeFileStream out(target.string());
     out.WriteString("new");
     out.Commit();
   }
-  EXPECT_EQ(ReadAll(target), "new");
+  EXPECT_EQ(ReadBytes(target), "new");
   EXPECT_THROW(TSafeFileStream((dir / "no" / "such.xml").string()), EFCreateError);
   EXPECT_THROW(TSafeFileStream(dir.string()), EFCreateError);
-  fs::remove_all(dir);
 }
 
 TEST(FileStream, FullDiskRaisesWriteError) {

@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,11 +9,14 @@
 
 #include "tabulon/ksspxml.h"
 #include "tabulon/streams.h"
+#include "tests/common/files.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::Each;
 using ::testing::Ge;
+using testsupport::ReadBytes;
+using testsupport::TTempDir;
 
 namespace {
 
@@ -69,17 +71,6 @@ std::vector<TKAttrArray> Pairs(const TKAttributes& A) {
   std::vector<TKAttrArray> pairs;
   for (int i = 0; i < A.Count(); ++i) pairs.push_back(A.GetPair(i));
   return pairs;
-}
-
-fs::path TempDir() {
-  fs::path dir = fs::temp_directory_path() / ("ventorel-ksspxml-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string ReadFile(const fs::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
@@ -719,8 +710,9 @@ TEST(KsspXMLWriter, OpeningRulesAndReopenAfterClose) {
   EXPECT_FALSE(w.OwnsStream());
   EXPECT_EQ(w.Stream(), &first);
   EXPECT_FALSE(w.OpenStream(&second));
-  EXPECT_FALSE(w.OpenFile((TempDir() / "never.xml").string()));
-  EXPECT_FALSE(fs::exists(TempDir() / "never.xml"));
+  const TTempDir dir;
+  EXPECT_FALSE(w.OpenFile((dir / "never.xml").string()));
+  EXPECT_FALSE(fs::exists(dir / "never.xml"));
   EXPECT_EQ(w.Stream(), &first);
   w.Attributes().Add("k", "v");
   w.StartElement("one", false, true, true);
@@ -748,7 +740,8 @@ TEST(KsspXMLWriter, DestructorClosesAnActiveWriter) {
 }
 
 TEST(KsspXMLWriter, OpenFileCreatesReplacesAndReportsFailure) {
-  const fs::path dir = TempDir();
+  const TTempDir scratch;
+  const fs::path& dir = scratch.Path();
   const fs::path file = dir / "out.xml";
   {
     std::ofstream old(file, std::ios::binary);
@@ -761,7 +754,7 @@ TEST(KsspXMLWriter, OpenFileCreatesReplacesAndReportsFailure) {
   w.WriteElement("a", "1", false, false, true);
   w.Close();
   EXPECT_FALSE(w.OwnsStream());
-  EXPECT_EQ(ReadFile(file), "<a>1</a>\r\n");
+  EXPECT_EQ(ReadBytes(file), "<a>1</a>\r\n");
 
   EXPECT_FALSE(w.OpenFile((dir / "missing-folder" / "x.xml").string()));
   EXPECT_FALSE(w.Active());
@@ -770,8 +763,7 @@ TEST(KsspXMLWriter, OpenFileCreatesReplacesAndReportsFailure) {
   // Still usable afterwards.
   ASSERT_TRUE(w.OpenFile(file.string()));
   w.Close();
-  EXPECT_EQ(ReadFile(file), "\r\n");
-  fs::remove_all(dir);
+  EXPECT_EQ(ReadBytes(file), "\r\n");
 }
 
 // ------------------------------------------------------------------ failing streams

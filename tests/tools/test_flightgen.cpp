@@ -7,16 +7,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "flightlog/flydisplay.h"
 #include "flightlog/flylog.h"
+#include "tests/common/files.h"
 #include "tools/flightgen.h"
 
 namespace {
+
+using testsupport::ReadBytes;
 
 struct TDecoded {
   uint8_t Result = 0xFF;
@@ -245,13 +246,6 @@ int RunTool(const std::string& Arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string FileBytes(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 TEST(FlightGenTool, WritesTheLogItsOptionsDescribe) {
   const std::string path = testing::TempDir() + "flightgen_tool.r";
   ASSERT_EQ(RunTool("--records 100 --version 1 --seed 9 --lat -33.8688 --lon 151.2093 "
@@ -271,10 +265,10 @@ TEST(FlightGenTool, WritesTheLogItsOptionsDescribe) {
   o.Second = 5;
   o.TimeZone = -3;
   o.ShortBlockEvery = 2;
-  EXPECT_EQ(FileBytes(path), GenerateFlightLog(o));
+  EXPECT_EQ(ReadBytes(path), GenerateFlightLog(o));
 
   ASSERT_EQ(RunTool("--start \"2023-01-02 03:04:05\" --tz -3 \"" + path + "\""), 0);
-  const TDecoded d = Decode(FileBytes(path));
+  const TDecoded d = Decode(ReadBytes(path));
   EXPECT_EQ(d.RecordCount, 2400);
   EXPECT_EQ(d.Version, 2);
   EXPECT_EQ(HeaderDateText(d.Header), "2023.01.02");
