@@ -150,28 +150,18 @@ class TCellPieces {
   std::string_view Break(int Level) const { return FBreaks[Level]; }
   // True when every piece goes through the writer's converter on its own.
   bool PerPiece() const { return FPerPiece; }
+  // The quote around attribute values.
+  char Quote() const { return FQuote; }
 
-  // A piece built by the caller: room for Bound bytes, then Done with the end of what was
-  // written. Put copies a text there.
-  // Most texts here are a few bytes long: copying them with fixed-size moves costs less than a
-  // call of memcpy. Writes stay within Dest .. Dest + size.
+  // Copies Text to Dest and returns the end. Most texts here are a few bytes long: copying them
+  // with fixed-size moves costs less than a call of memcpy. Writes stay within Dest .. Dest + size.
   static char* Put(char* Dest, std::string_view Text) {
     const size_t n = Text.size();
     const char* src = Text.data();
     if (n >= 8 && n <= 16) {
-      uint64_t head;
-      uint64_t tail;
-      std::memcpy(&head, src, 8);
-      std::memcpy(&tail, src + n - 8, 8);
-      std::memcpy(Dest, &head, 8);
-      std::memcpy(Dest + n - 8, &tail, 8);
+      MoveEnds<uint64_t>(Dest, src, n);
     } else if (n >= 4 && n < 8) {
-      uint32_t head;
-      uint32_t tail;
-      std::memcpy(&head, src, 4);
-      std::memcpy(&tail, src + n - 4, 4);
-      std::memcpy(Dest, &head, 4);
-      std::memcpy(Dest + n - 4, &tail, 4);
+      MoveEnds<uint32_t>(Dest, src, n);
     } else if (n < 4) {
       for (size_t i = 0; i < n; ++i) Dest[i] = src[i];
     } else {
@@ -179,6 +169,8 @@ class TCellPieces {
     }
     return Dest + n;
   }
+  // A piece built by the caller: room for Bound bytes, then Done with the end of what was
+  // written there.
   char* Reserve(size_t Bound) {
     if (!FPerPiece) return FWriter.ReserveRaw(Bound);
     if (FBuffer.size() < Bound) FBuffer.resize(std::max(Bound, 2 * FBuffer.size() + 256));
@@ -190,9 +182,20 @@ class TCellPieces {
     FWriter.WriteVerbatim(std::string_view(FBuffer.data(), static_cast<size_t>(End - FBuffer.data())), true, false);
   }
 
-
  private:
   static constexpr int kLevels = 3;  // cell, its data and comment, the comment's data
+
+  // N bytes (sizeof(TWord) <= N <= 2 * sizeof(TWord)) as two word moves from both ends, which
+  // overlap in the middle.
+  template <class TWord>
+  static void MoveEnds(char* Dest, const char* Src, size_t N) {
+    TWord head;
+    TWord tail;
+    std::memcpy(&head, Src, sizeof head);
+    std::memcpy(&tail, Src + N - sizeof tail, sizeof tail);
+    std::memcpy(Dest, &head, sizeof head);
+    std::memcpy(Dest + N - sizeof tail, &tail, sizeof tail);
+  }
 
   TKsspXMLWriter& FWriter;
   const bool FPerPiece;

@@ -391,7 +391,7 @@ void TKsspXMLWriter::Close() {
   if (!FActive) return;
   while (FDepth > 0) EndElement();
   if (FLineBreaks) {
-    char* dest = Reserve(FLineBreakText.size());
+    char* dest = ReserveRaw(FLineBreakText.size());
     Put(dest, FLineBreakText);
     AppendPiece(FLineBreakText.size(), true);
     FlushIfFull();
@@ -411,25 +411,14 @@ void TKsspXMLWriter::Flush() {
 
 void TKsspXMLWriter::GrowBuffer(size_t Bound) { FBuffer.resize(std::max(FLength + Bound, 2 * FBuffer.size())); }
 
-inline char* TKsspXMLWriter::Reserve(size_t Bound) {
-  if (FBuffer.size() - FLength < Bound) [[unlikely]]
-    GrowBuffer(Bound);
-  return FBuffer.data() + FLength;
-}
-
 inline void TKsspXMLWriter::AppendPiece(size_t Length, bool UseConverter) {
   if (!UseConverter || !FConverter) [[likely]] {
     FLength += Length;
     return;
   }
   const std::string converted = FConverter(std::string(FBuffer.data() + FLength, Length));
-  Put(Reserve(converted.size()), converted);
+  Put(ReserveRaw(converted.size()), converted);
   FLength += converted.size();
-}
-
-inline void TKsspXMLWriter::FlushIfFull() {
-  if (FLength >= static_cast<size_t>(FBufferLimit)) [[unlikely]]
-    Flush();
 }
 
 inline std::string_view TKsspXMLWriter::BreakText(bool BreakBefore, int Levels) {
@@ -445,7 +434,7 @@ void TKsspXMLWriter::TagPiece(std::string_view Open, std::string_view Name, cons
                               std::string_view Close, bool BreakBefore, bool Escape) {
   const std::string_view lineBreak = BreakText(BreakBefore, FDepth);
   const size_t attrsLength = Attrs ? Attrs->TextLength(Escape, true) : 0;
-  char* const start = Reserve(lineBreak.size() + Open.size() + Name.size() + attrsLength + Close.size());
+  char* const start = ReserveRaw(lineBreak.size() + Open.size() + Name.size() + attrsLength + Close.size());
   char* dest = Put(start, lineBreak);
   dest = Put(dest, Open);
   dest = Put(dest, Name);
@@ -487,7 +476,7 @@ void TKsspXMLWriter::EndElement() {
   const TKOpenElement& element = FOpenElements[static_cast<size_t>(FDepth - 1)];
   // Indented to the level of the start tag: the elements around this one.
   const std::string_view lineBreak = BreakText(element.BreakBeforeEnd, FDepth - 1);
-  char* const start = Reserve(lineBreak.size() + element.Name.size() + 3);
+  char* const start = ReserveRaw(lineBreak.size() + element.Name.size() + 3);
   char* dest = Put(start, lineBreak);
   dest = Put(dest, "</");
   dest = Put(dest, element.Name);
@@ -505,7 +494,7 @@ void TKsspXMLWriter::WriteElement(std::string_view Name, std::string_view Text, 
   const std::string_view lineBreak =
       BreakBeforeEnd && FLineBreaks ? std::string_view(FLineBreakText) : std::string_view();
   const size_t growth = Escape ? EscapeGrowth(Text) : 0;
-  char* const start = Reserve(lineBreak.size() + Text.size() + growth);
+  char* const start = ReserveRaw(lineBreak.size() + Text.size() + growth);
   char* dest = Put(start, lineBreak);
   dest = PutEscaped(dest, Text, growth);
   AppendPiece(static_cast<size_t>(dest - start), true);
@@ -551,7 +540,7 @@ void TKsspXMLWriter::WriteCDataSection(std::string_view Text, bool EscapeTermina
   const std::string_view lineBreak = BreakText(BreakBefore, FDepth);
   // Each escaped terminator grows by three bytes, so the text at most doubles.
   const size_t textBound = EscapeTerminator ? 2 * Text.size() : Text.size();
-  char* const start = Reserve(lineBreak.size() + 9 + textBound + 3);
+  char* const start = ReserveRaw(lineBreak.size() + 9 + textBound + 3);
   char* dest = Put(start, lineBreak);
   dest = Put(dest, "<![CDATA[");
   if (EscapeTerminator) {
@@ -576,7 +565,7 @@ void TKsspXMLWriter::WriteVerbatim(std::string_view Text, bool UseConverter, boo
   if (!FActive) return;
   const std::string_view lineBreak =
       BreakBefore && FLineBreaks ? std::string_view(FLineBreakText) : std::string_view();
-  char* const start = Reserve(lineBreak.size() + Text.size());
+  char* const start = ReserveRaw(lineBreak.size() + Text.size());
   char* dest = Put(start, lineBreak);
   dest = Put(dest, Text);
   AppendPiece(static_cast<size_t>(dest - start), UseConverter);

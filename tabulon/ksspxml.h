@@ -216,21 +216,22 @@ class TKsspXMLWriter {
   }
   void CommitRaw(const char* End) {
     FLength = static_cast<size_t>(End - FBuffer.data());
-    if (FLength >= static_cast<size_t>(FBufferLimit)) [[unlikely]]
-      Flush();
+    FlushIfFull();
   }
 
  private:
   bool OpenStreamAs(TStream* Stream, std::unique_ptr<TStream> Owned);
-  // A piece is built in place behind the buffered bytes: Reserve makes room for Bound bytes and
-  // returns where the piece starts; AppendPiece takes the Length bytes written there into the
+  // A piece is built in place behind the buffered bytes: ReserveRaw makes room for Bound bytes
+  // and returns where the piece starts; AppendPiece takes the Length bytes written there into the
   // buffer (through the converter when one is set and UseConverter); FlushIfFull flushes at the
   // limit.
-  char* Reserve(size_t Bound);
   // Makes room for Bound more bytes behind the FLength in use.
   void GrowBuffer(size_t Bound);
   void AppendPiece(size_t Length, bool UseConverter);
-  void FlushIfFull();
+  void FlushIfFull() {
+    if (FLength >= static_cast<size_t>(FBufferLimit)) [[unlikely]]
+      Flush();
+  }
   // The line break and indentation before a piece at nesting level Levels, or an empty text when
   // BreakBefore or LineBreaks is false.
   std::string_view BreakText(bool BreakBefore, int Levels);

@@ -363,9 +363,9 @@ void TOdsContentWriter::WriteOdsTable(size_t Position, const TKSheet* Sheet, con
 // True when Text already is OdsNumberText of its own value, so that it can be the office:value as
 // it stands: an optional '-', digits without a leading zero (a lone 0 before the point), an
 // optional point with digits that do not end in 0, at most 14 digits in all (their double gives
-// them back exactly, and no such value lies so close below a power of ten that the digit count
-// OdsNumberText takes from log10 comes out one too high), and not "-0". A report holds millions of such cells; parsing each one and
-// formatting it again was a quarter of the time content.xml took.
+// them back exactly, and rounded to 15 significant digits keeps its decimal exponent), and not
+// "-0". A report holds millions of such cells; parsing each one and formatting it again was a
+// quarter of the time content.xml took.
 bool IsOdsNumberText(std::string_view Text) {
   size_t i = Text.size() > 0 && Text[0] == '-' ? 1 : 0;
   const size_t integerStart = i;
@@ -393,7 +393,7 @@ const TOdsContentWriter::TPlainCellTag& TOdsContentWriter::PlainCellTag(int32_t 
   if (FPlainCellTags.size() <= slot) FPlainCellTags.resize(static_cast<size_t>(FStyles.Count() + 1) * 3);
   TPlainCellTag& tag = FPlainCellTags[slot];
   if (tag.Ready) return tag;
-  const char quote = FWriter.QuoteChar() == '\'' ? '\'' : '"';
+  const char quote = FPieces.Quote();
   const auto attribute = [quote](std::string& Out, std::string_view Name, std::string_view Value) {
     Out.append(" ").append(Name).append("=").append(1, quote).append(Value).append(1, quote);
   };

@@ -11,6 +11,9 @@
 
 // ------------------------------------------------------------------ TOdsDeflateStream
 
+// The level igzip is asked for: Level within the levels it has.
+static int IgzipLevel(int Level) { return std::clamp(Level, ISAL_DEF_MIN_LEVEL, ISAL_DEF_MAX_LEVEL); }
+
 // An igzip (ISA-L) deflate state with its level buffer and an output buffer of its own; one per
 // compressing thread. The state holds its hash tables and history inline (tens of kilobytes),
 // hence on the heap with the compressor.
@@ -19,7 +22,7 @@ class TOdsDeflateStream::TCompressor {
   // The buffers are left uninitialised: igzip sets up what it reads, and only the pages that are
   // written get faulted in (a small document touches a few of the output buffer's).
   explicit TCompressor(int Level)
-      : FLevel(std::clamp(Level, ISAL_DEF_MIN_LEVEL, ISAL_DEF_MAX_LEVEL)), FLevelBufferSize(LevelBufferSize(FLevel)),
+      : FLevel(IgzipLevel(Level)), FLevelBufferSize(LevelBufferSize(FLevel)),
         FLevelBuffer(std::make_unique_for_overwrite<uint8_t[]>(FLevelBufferSize)),
         FOut(std::make_unique_for_overwrite<uint8_t[]>(kOutSize)) {}
   int Level() const { return FLevel; }
@@ -97,7 +100,7 @@ class TDeflatePool {
     {
       std::lock_guard lock(FMutex);
       for (auto it = FCompressors.begin(); it != FCompressors.end(); ++it) {
-        if ((*it)->Level() != std::clamp(Level, ISAL_DEF_MIN_LEVEL, ISAL_DEF_MAX_LEVEL)) continue;
+        if ((*it)->Level() != IgzipLevel(Level)) continue;
         std::unique_ptr<TCompressor> compressor = std::move(*it);
         FCompressors.erase(it);
         return compressor;
@@ -245,8 +248,7 @@ void TOdsDeflateStream::Dispatch(bool Last) {
     }
   }
   if (!FWorker.joinable()) {
-    CompressChunk(*FOwnCompressor, FCurrent);
-    RecycleBuffer(std::move(FCurrent.Buffer));
+    CompressChunk(*FOwnCompressor, FCurrent, false);
   } else {
     {
       std::lock_guard lock(FMutex);
@@ -270,33 +272,27 @@ void TOdsDeflateStream::HelpWhileQueued(size_t Keep) {
       task = std::move(FQueue.front());
       FQueue.pop_front();
     }
-    CompressChunk(*FOwnCompressor, task);
-    RecycleBuffer(std::move(task.Buffer));
-    {
-      std::lock_guard lock(FMutex);
-      --FPending;
-    }
-    FChanged.notify_all();
+    CompressChunk(*FOwnCompressor, task, true);
   }
 }
 
-void TOdsDeflateStream::CompressChunk(TCompressor& Compressor, TChunk& Chunk) {
+void TOdsDeflateStream::CompressChunk(TCompressor& Compressor, TChunk& Chunk, bool Queued) {
   std::string piece = Compressor.Deflate(Chunk.Data(), Chunk.Length, Chunk.Dictionary, Chunk.Last);
   // Each chunk's checksum is taken by the thread that compresses it, so that the writer's thread
   // has less to do; Finish joins them. crc32_gzip_refl is the CRC-32 of ZIP and zlib.
   const uint32_t crc = crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(Chunk.Data()), Chunk.Length);
-  std::lock_guard lock(FMutex);
-  if (FPieces.size() <= Chunk.Index) {
-    FPieces.resize(Chunk.Index + 1);
-    FPieceChecksums.resize(Chunk.Index + 1);
+  {
+    std::lock_guard lock(FMutex);
+    if (FPieces.size() <= Chunk.Index) {
+      FPieces.resize(Chunk.Index + 1);
+      FPieceChecksums.resize(Chunk.Index + 1);
+    }
+    FPieces[Chunk.Index] = std::move(piece);
+    FPieceChecksums[Chunk.Index] = {crc, Chunk.Length};
+    FSpare.push_back(std::move(Chunk.Buffer));
+    if (Queued) --FPending;
   }
-  FPieces[Chunk.Index] = std::move(piece);
-  FPieceChecksums[Chunk.Index] = {crc, Chunk.Length};
-}
-
-void TOdsDeflateStream::RecycleBuffer(std::unique_ptr<char[]> Buffer) {
-  std::lock_guard lock(FMutex);
-  FSpare.push_back(std::move(Buffer));
+  if (Queued) FChanged.notify_all();
 }
 
 void TOdsDeflateStream::WorkerLoop() {
@@ -317,13 +313,7 @@ void TOdsDeflateStream::WorkerLoop() {
         task = std::move(FQueue.front());
         FQueue.pop_front();
       }
-      CompressChunk(compressor, task);
-      RecycleBuffer(std::move(task.Buffer));
-      {
-        std::lock_guard lock(FMutex);
-        --FPending;
-      }
-      FChanged.notify_all();
+      CompressChunk(compressor, task, true);
     }
   } catch (...) {
     {

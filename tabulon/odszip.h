@@ -85,11 +85,11 @@ class TOdsDeflateStream : public TStream {
   // Queues the current chunk for the worker (compressing waiting chunks here while the worker
   // is behind), or compresses it here without a worker.
   void Dispatch(bool Last);
-  // Deflates one chunk and stores its piece of the output. Any thread; pieces are independent.
-  void CompressChunk(TCompressor& Compressor, TChunk& Chunk);
+  // Deflates one chunk, stores its piece of the output and its checksum and keeps its buffer for
+  // a later chunk; a Queued chunk also counts as done. Any thread; pieces are independent.
+  void CompressChunk(TCompressor& Compressor, TChunk& Chunk, bool Queued);
   // Compresses queued chunks on the caller's thread while more than Keep are waiting.
   void HelpWhileQueued(size_t Keep);
-  void RecycleBuffer(std::unique_ptr<char[]> Buffer);
   // Hands the compressor and the chunk buffers on for later streams.
   void ReturnToPool();
   void WorkerLoop();

@@ -157,11 +157,12 @@ int64_t TFileStream::Size() {
 
 TSafeFileStream::TSafeFileStream(const std::string& FileName) : FFileName(FileName) {
   struct stat info {};
-  if (::stat(FileName.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-    throw EFCreateError("Cannot create file \"" + FileName + "\". " + SystemReason(EISDIR));
-  // Renaming over a FIFO or a device would replace it with a regular file.
-  if (::stat(FileName.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-    throw EFCreateError("Cannot create file \"" + FileName + "\". Not a regular file");
+  if (::stat(FileName.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode))
+      throw EFCreateError("Cannot create file \"" + FileName + "\". " + SystemReason(EISDIR));
+    // Renaming over a FIFO or a device would replace it with a regular file.
+    if (!S_ISREG(info.st_mode)) throw EFCreateError("Cannot create file \"" + FileName + "\". Not a regular file");
+  }
   // The temporary file lives beside the target so that the final rename stays on one file system.
   std::string pattern = FolderOf(FileName) + "/.ventorel-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
