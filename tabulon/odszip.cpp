@@ -6,6 +6,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -114,7 +116,11 @@ class TDeflatePool {
     if (FCompressors.size() < kKeptCompressors) FCompressors.push_back(std::move(Compressor));
   }
 
-  std::unique_ptr<char[]> TakeBuffer(size_t Size) {
+  // Every buffer of the pool has this size: a chunk with its dictionary, or the archive's
+  // write buffer.
+  static constexpr size_t kBufferSize = (size_t{1} << 20) + (size_t{1} << 15);
+
+  std::unique_ptr<char[]> TakeBuffer() {
     {
       std::lock_guard lock(FMutex);
       if (!FBuffers.empty()) {
@@ -123,7 +129,7 @@ class TDeflatePool {
         return buffer;
       }
     }
-    return std::make_unique_for_overwrite<char[]>(Size);
+    return std::make_unique_for_overwrite<char[]>(kBufferSize);
   }
   void GiveBuffer(std::unique_ptr<char[]> Buffer) {
     if (!Buffer) return;
@@ -225,7 +231,8 @@ TOdsDeflateStream::TChunk TOdsDeflateStream::NewChunk(const TChunk* Previous) {
       FSpare.pop_back();
     }
   }
-  if (!chunk.Buffer) chunk.Buffer = TDeflatePool::Instance().TakeBuffer(kWindow + kChunkSize);
+  static_assert(kWindow + kChunkSize <= TDeflatePool::kBufferSize);
+  if (!chunk.Buffer) chunk.Buffer = TDeflatePool::Instance().TakeBuffer();
   if (Previous) {
     // The last window of what came before, so that matches reach back across the chunk border.
     const size_t available = Previous->Dictionary + Previous->Length;
@@ -419,12 +426,116 @@ std::string ZipReason(zip_error_t* Error) {
   return text ? text : "unknown error";
 }
 
-std::string ZipReasonOfCode(int Code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, Code);
-  std::string reason = ZipReason(&error);
-  zip_error_fini(&error);
-  return reason;
+// The archive's file as a libzip write source. libzip writes an archive in pieces of a few
+// kilobytes; they are collected here into a chunk buffer and go to the file in large writes,
+// which saves a system call per 4 KB. The file is a TSafeFileStream, so the target is replaced
+// only by a complete archive, as with the other saves. The first exception of the file (with
+// its own message) is kept for the caller while libzip sees a plain error.
+class TArchiveTarget {
+ public:
+  explicit TArchiveTarget(std::string FileName) : FFileName(std::move(FileName)) { zip_error_init(&FError); }
+  ~TArchiveTarget() {
+    TDeflatePool::Instance().GiveBuffer(std::move(FBuffer));
+    zip_error_fini(&FError);
+  }
+  TArchiveTarget(const TArchiveTarget&) = delete;
+  TArchiveTarget& operator=(const TArchiveTarget&) = delete;
+
+  zip_int64_t Command(void* Data, zip_uint64_t Length, zip_source_cmd_t Command) {
+    try {
+      switch (Command) {
+        case ZIP_SOURCE_STAT:
+          // The old file is never read: to libzip the archive is new. (libzip takes a missing
+          // file from a read error with ENOENT.)
+          return Fail(ZIP_ER_READ, ENOENT);
+        case ZIP_SOURCE_BEGIN_WRITE:
+          FFile = std::make_unique<TSafeFileStream>(FFileName);
+          if (!FBuffer) FBuffer = TDeflatePool::Instance().TakeBuffer();
+          FBufferStart = 0;
+          FBuffered = 0;
+          return 0;
+        case ZIP_SOURCE_WRITE:
+          Append(static_cast<const char*>(Data), static_cast<size_t>(Length));
+          return static_cast<zip_int64_t>(Length);
+        case ZIP_SOURCE_TELL_WRITE:
+          return FBufferStart + static_cast<zip_int64_t>(FBuffered);
+        case ZIP_SOURCE_SEEK_WRITE: {
+          // libzip goes back only to complete a local header and then returns to the end.
+          auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, Data, Length, &FError);
+          if (!args) return -1;
+          FlushBuffer();
+          FBufferStart = FFile->Seek(args->offset, args->whence == SEEK_SET   ? TSeekOrigin::soBeginning
+                                                   : args->whence == SEEK_CUR ? TSeekOrigin::soCurrent
+                                                                              : TSeekOrigin::soEnd);
+          return 0;
+        }
+        case ZIP_SOURCE_COMMIT_WRITE:
+          FlushBuffer();
+          FFile->Commit();
+          FFile.reset();
+          return 0;
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+        case ZIP_SOURCE_REMOVE:
+          FFile.reset();  // removes the temporary file
+          return 0;
+        case ZIP_SOURCE_FREE:
+          return 0;
+        case ZIP_SOURCE_ERROR:
+          return zip_error_to_data(&FError, Data, Length);
+        case ZIP_SOURCE_SUPPORTS:
+          return ZIP_SOURCE_SUPPORTS_WRITABLE;
+        default:
+          return Fail(ZIP_ER_OPNOTSUPP);  // reading: an archive that is written is never read
+      }
+    } catch (const EFCreateError&) {
+      FException = std::current_exception();
+      return Fail(ZIP_ER_TMPOPEN);
+    } catch (...) {
+      FException = std::current_exception();
+      return Fail(ZIP_ER_WRITE);
+    }
+  }
+
+  // Throws the file's own exception, if one ended the writing.
+  void RethrowError() const {
+    if (FException) std::rethrow_exception(FException);
+  }
+
+ private:
+  static constexpr size_t kBufferSize = TDeflatePool::kBufferSize;
+
+  zip_int64_t Fail(int Code, int SystemCode = 0) {
+    zip_error_set(&FError, Code, SystemCode);
+    return -1;
+  }
+  void Append(const char* Bytes, size_t Count) {
+    if (FBuffered + Count > kBufferSize) FlushBuffer();
+    if (Count >= kBufferSize) {
+      FFile->Write(Bytes, static_cast<int64_t>(Count));
+      FBufferStart += static_cast<int64_t>(Count);
+      return;
+    }
+    std::memcpy(FBuffer.get() + FBuffered, Bytes, Count);
+    FBuffered += Count;
+  }
+  void FlushBuffer() {
+    if (FBuffered == 0) return;
+    FFile->Write(FBuffer.get(), static_cast<int64_t>(FBuffered));
+    FBufferStart += static_cast<int64_t>(FBuffered);
+    FBuffered = 0;
+  }
+
+  std::string FFileName;
+  std::unique_ptr<TSafeFileStream> FFile;
+  std::unique_ptr<char[]> FBuffer;
+  int64_t FBufferStart = 0;  // the file offset of the buffer's first byte
+  size_t FBuffered = 0;
+  zip_error_t FError;
+  std::exception_ptr FException;
+};
+
+zip_int64_t ArchiveTargetCallback(void* UserData, void* Data, zip_uint64_t Length, zip_source_cmd_t Command) {
+  return static_cast<TArchiveTarget*>(UserData)->Command(Data, Length, Command);
 }
 
 }  // namespace
@@ -434,19 +545,25 @@ void TOdsArchive::AddEntry(const std::string& Name, const TOdsDeflateStream& Sou
 }
 
 void TOdsArchive::Write() {
-  int code = 0;
-  // ZIP_TRUNCATE: an existing file is neither read nor changed here; zip_close replaces it.
-  zip_t* archive = zip_open(FFileName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-  if (!archive) throw EFCreateError("Cannot create file \"" + FFileName + "\". " + ZipReasonOfCode(code));
+  // libzip writes through TArchiveTarget, which owns nothing of libzip's: it lives on this frame
+  // until libzip is done with the source.
+  TArchiveTarget target(FFileName);
+  zip_error_t openError;
+  zip_error_init(&openError);
+  zip_source_t* output = zip_source_function_create(ArchiveTargetCallback, &target, &openError);
+  zip_t* archive = output ? zip_open_from_source(output, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr;
+  if (!archive) {
+    if (output) zip_source_free(output);
+    const std::string reason = ZipReason(&openError);
+    zip_error_fini(&openError);
+    throw EFCreateError("Cannot create file \"" + FFileName + "\". " + reason);
+  }
+  zip_error_fini(&openError);
 
-  const auto fail = [&](auto Thrower) {
-    zip_error_t* error = zip_get_error(archive);
-    const int zipCode = zip_error_code_zip(error);
-    const std::string reason = ZipReason(error);
-    zip_discard(archive);  // removes libzip's temporary file, if any; the target stays as it was
-    Thrower(zipCode, reason);
-  };
-  const auto throwAddError = [this](int, const std::string& reason) -> void {
+  const auto fail = [&]() -> void {
+    const std::string reason = ZipReason(zip_get_error(archive));
+    zip_discard(archive);  // the temporary file is removed; the target stays as it was
+    target.RethrowError();
     throw EWriteError("Stream write error on \"" + FFileName + "\": " + reason);
   };
 
@@ -458,19 +575,13 @@ void TOdsArchive::Write() {
     if (!source) {
       zip_error_fini(&state->Error);
       delete state;
-      fail(throwAddError);
+      fail();
     }
     if (zip_file_add(archive, entry.Name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
       zip_source_free(source);  // frees state through ZIP_SOURCE_FREE
-      fail(throwAddError);
+      fail();
     }
   }
 
-  if (zip_close(archive) != 0) {
-    fail([this](int zipCode, const std::string& reason) -> void {
-      if (zipCode == ZIP_ER_TMPOPEN || zipCode == ZIP_ER_OPEN)
-        throw EFCreateError("Cannot create file \"" + FFileName + "\". " + reason);
-      throw EWriteError("Stream write error on \"" + FFileName + "\": " + reason);
-    });
-  }
+  if (zip_close(archive) != 0) fail();
 }
