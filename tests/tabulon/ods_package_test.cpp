@@ -7,6 +7,8 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,29 @@ TEST(OdsPackage, LargeContentIsStoredWhole) {
   const std::string stored = FindZipEntry(ReadZip(file), "content.xml")->Data;
   EXPECT_GT(stored.size(), 4u << 20);
   EXPECT_EQ(stored, Content(*workbook, {0}, {"list"}));
+}
+
+TEST(OdsPackage, AnArchiveOfSomeMegabytesIsWrittenWhole) {
+  // Text that hardly compresses makes an archive more than twice the size of the writer's 1 MB
+  // buffer: its entries straddle buffer flushes and the seeks back to their local headers.
+  TTempDir dir;
+  auto workbook = NewWorkbook(1, 8, 6000);
+  TKSheet& sheet = *workbook->Sheets()->Sheet(0);
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> letter('a', 'z');
+  for (int r = 0; r < sheet.RowCount(); ++r)
+    for (int c = 0; c < sheet.ColCount(); ++c) {
+      std::string text(80, ' ');
+      for (char& ch : text) ch = static_cast<char>(letter(random));
+      sheet.Cell(c, r)->SetData(text);
+    }
+  const std::string file = (dir / "noisy.ods").string();
+  ASSERT_EQ(SaveWorkbookAsOds(*workbook, file, {}, {}, {}, "UTF-8", ""), 0);
+  EXPECT_GT(std::filesystem::file_size(file), 2u << 20);
+  const std::vector<TZipEntry> entries = ReadZip(file);
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(FindZipEntry(entries, "content.xml")->Data, Content(*workbook, {0}, {"list"}));
+  EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"noisy.ods"});
 }
 
 TEST(OdsPackage, ReplacesAnExistingFile) {
