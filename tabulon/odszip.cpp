@@ -31,9 +31,10 @@ class TOdsDeflateStream::TCompressor {
   TCompressor(const TCompressor&) = delete;
   TCompressor& operator=(const TCompressor&) = delete;
 
-  // The raw deflate data (no zlib or gzip header) of Length bytes at Data, primed with the
-  // Dictionary bytes before them; ends with a sync flush (byte-aligned, not final) unless Last.
-  std::string Deflate(const char* Data, size_t Length, size_t Dictionary, bool Last) {
+  // Piece becomes the raw deflate data (no zlib or gzip header) of Length bytes at Data, primed
+  // with the Dictionary bytes before them; it ends with a sync flush (byte-aligned, not final)
+  // unless Last. Piece's storage is reused.
+  void Deflate(const char* Data, size_t Length, size_t Dictionary, bool Last, std::string& Piece) {
     isal_deflate_init(&FZ);
     FZ.level = static_cast<uint32_t>(FLevel);
     FZ.level_buf = FLevelBuffer.get();
@@ -48,17 +49,17 @@ class TOdsDeflateStream::TCompressor {
     }
     FZ.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(Data));
     FZ.avail_in = static_cast<uint32_t>(Length);
-    std::string piece;
+    Piece.clear();
     for (;;) {
       FZ.next_out = FOut.get();
       FZ.avail_out = static_cast<uint32_t>(kOutSize);
       const int rc = isal_deflate(&FZ);
       if (rc != COMP_OK) throw EWriteError("Stream write error: igzip deflate error " + std::to_string(rc));
-      piece.append(reinterpret_cast<const char*>(FOut.get()), kOutSize - FZ.avail_out);
+      Piece.append(reinterpret_cast<const char*>(FOut.get()), kOutSize - FZ.avail_out);
       // Done once every input byte is taken and the block is closed: the stream's end, or the
       // empty stored block of the flush with the state ready for a new block.
       const bool closed = Last ? FZ.internal_state.state == ZSTATE_END : FZ.internal_state.state == ZSTATE_NEW_HDR;
-      if (FZ.avail_in == 0 && closed) return piece;
+      if (FZ.avail_in == 0 && closed) return;
     }
   }
 
@@ -88,7 +89,8 @@ namespace {
 // Compressors and chunk buffers outlive the stream that used them. A package is five documents
 // and the window saves again and again, while fresh memory faults in slowly: a new compressor
 // and a few new 1 MB chunks per document made up most of the time a small report took to save.
-// A few of each are kept for the next stream; the rest are freed.
+// A few of each are kept for the next stream, and the storage of compressed pieces up to a
+// budget; the rest is freed.
 class TDeflatePool {
  public:
   using TCompressor = TOdsDeflateStream::TCompressor;
@@ -137,13 +139,36 @@ class TDeflatePool {
     if (FBuffers.size() < kKeptBuffers) FBuffers.push_back(std::move(Buffer));
   }
 
+  // An empty string, with the storage of an earlier piece when one is kept.
+  std::string TakePiece() {
+    std::lock_guard lock(FMutex);
+    if (FPieces.empty()) return {};
+    std::string piece = std::move(FPieces.back());
+    FPieces.pop_back();
+    FPieceBytes -= piece.capacity();
+    return piece;
+  }
+  void GivePieces(std::vector<std::string>& Pieces) {
+    std::lock_guard lock(FMutex);
+    for (std::string& piece : Pieces) {
+      if (FPieceBytes + piece.capacity() > kKeptPieceBytes) break;
+      FPieceBytes += piece.capacity();
+      FPieces.push_back(std::move(piece));
+    }
+    Pieces.clear();
+  }
+
  private:
   static constexpr size_t kKeptCompressors = 2;  // the writer's thread and one worker
   static constexpr size_t kKeptBuffers = 4;      // what a stream has in flight at a time
+  // The compressed content of a report of about 200,000 records.
+  static constexpr size_t kKeptPieceBytes = size_t{16} << 20;
 
   std::mutex FMutex;
   std::vector<std::unique_ptr<TCompressor>> FCompressors;
   std::vector<std::unique_ptr<char[]>> FBuffers;
+  std::vector<std::string> FPieces;
+  size_t FPieceBytes = 0;  // the capacity of FPieces
 };
 
 }  // namespace
@@ -155,6 +180,7 @@ TOdsDeflateStream::TOdsDeflateStream(int Level, bool UseWorker)
 TOdsDeflateStream::~TOdsDeflateStream() {
   StopWorker();
   ReturnToPool();
+  TDeflatePool::Instance().GivePieces(FPieces);
 }
 
 void TOdsDeflateStream::ReturnToPool() {
@@ -284,7 +310,8 @@ void TOdsDeflateStream::HelpWhileQueued(size_t Keep) {
 }
 
 void TOdsDeflateStream::CompressChunk(TCompressor& Compressor, TChunk& Chunk, bool Queued) {
-  std::string piece = Compressor.Deflate(Chunk.Data(), Chunk.Length, Chunk.Dictionary, Chunk.Last);
+  std::string piece = TDeflatePool::Instance().TakePiece();
+  Compressor.Deflate(Chunk.Data(), Chunk.Length, Chunk.Dictionary, Chunk.Last, piece);
   // Each chunk's checksum is taken by the thread that compresses it, so that the writer's thread
   // has less to do; Finish joins them. crc32_gzip_refl is the CRC-32 of ZIP and zlib.
   const uint32_t crc = crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(Chunk.Data()), Chunk.Length);
