@@ -9,6 +9,7 @@
 //
 //   libxml2_xml     xmlTextWriter writing the same Excel XML elements, attributes and texts
 //   tochars_xml     the same Excel XML text made with std::to_chars into a 1 MB buffer
+//   memcpy_log      copying as many bytes as the log holds (the floor of decoding)
 //   memcpy_xml/ods/kml  copying as many bytes as the file holds (the physical floor)
 //   xlsxwriter(_constmem)  libxlsxwriter writing the same table as .xlsx
 //   igzip_ods, zlib_ods, libdeflate_ods  compressing the documents of our .ods at the writer's level
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -282,12 +284,13 @@ void ToCharsXml(benchmark::State& State, int32_t Records) {
   });
 }
 
-void Memcpy(benchmark::State& State, int32_t Records, TOutput Kind) {
+// Copies Bytes(flight) bytes: the physical floor of a stage that reads or writes that many.
+void Memcpy(benchmark::State& State, int32_t Records, const std::function<int64_t(TPipelineFlight&)>& Bytes) {
   Guarded(State, [&] {
     TPipelineFlight& flight = PipelineFlight(Records);
-    const int64_t bytes = FileBytes(OurOutput(flight, Kind));
-    // Blocks larger than any cache, touched before timing; the copy runs through them until
-    // the file's size is reached.
+    const int64_t bytes = Bytes(flight);
+    // Blocks up to 64 MB, touched before timing; the copy runs through them until the size is
+    // reached. (Like the stages they stand beside, small sizes copy within the caches.)
     const size_t block = static_cast<size_t>(std::min<int64_t>(bytes, int64_t{64} << 20));
     std::vector<char> source(block, 'x'), target(block, 'y');
     for (auto _ : State) {
@@ -433,8 +436,13 @@ void RegisterAll() {
 
     Add("libxml2_xml", n, [n](benchmark::State& S) { Libxml2Xml(S, n); });
     Add("tochars_xml", n, [n](benchmark::State& S) { ToCharsXml(S, n); });
+    Add("memcpy_log", n, [n](benchmark::State& S) {
+      Memcpy(S, n, [](TPipelineFlight& F) { return static_cast<int64_t>(F.LogBytes.size()); });
+    });
     for (const TOutput kind : {TOutput::Xml, TOutput::Ods, TOutput::Kml})
-      Add(std::string("memcpy_") + Ext(kind), n, [n, kind](benchmark::State& S) { Memcpy(S, n, kind); });
+      Add(std::string("memcpy_") + Ext(kind), n, [n, kind](benchmark::State& S) {
+        Memcpy(S, n, [kind](TPipelineFlight& F) { return FileBytes(OurOutput(F, kind)); });
+      });
     Add("xlsxwriter", n, [n](benchmark::State& S) { XlsxWriter(S, n, false); });
     Add("xlsxwriter_constmem", n, [n](benchmark::State& S) { XlsxWriter(S, n, true); });
     Add("igzip_ods", n, [n](benchmark::State& S) { Compress(S, n, TCodec::Igzip); });

@@ -21,6 +21,7 @@ STAGES = [
 # Anchor rows per stage: anchor benchmark, label, and the goal as (least ratio, how it reads) or
 # None. The ratio is the anchor's time over ours: above 1 we are that many times faster.
 ANCHORS = {
+    "decode_memory": [("memcpy_log", "memcpy", None)],
     "save_xml": [("libxml2_xml", "xmlTextWriter", (4.0, ">= 4x")),
                  ("tochars_xml", "to_chars text", (0.6, ">= 60% of its MB/s")),
                  ("memcpy_xml", "memcpy", None)],
@@ -42,6 +43,9 @@ ANCHORS = {
 MBPS_GOALS = {"decode_memory": 1000.0, "save_kml": 300.0, "convert_kml": 300.0}
 CELL_GOALS = {"build_report": 64.0}
 LINEAR_LIMIT = 11.0
+# Floors whose own growth is shown under the linearity rows: where a stage grows faster than
+# linear with its floor, the cause is the caches and memory, not the stage's work.
+LINEAR_FLOORS = [("memcpy_log", "memcpy of the log"), ("memcpy_ods", "memcpy of the .ods")]
 
 
 def to_ms(value, unit):
@@ -160,6 +164,13 @@ def main():
             rows.append([label, f"{big:,}/{small:,}", fmt_ms(b["wall"]), fmt_ms(b["cpu"]), "same stage",
                          fmt_ms(a["wall"]), fmt_ms(a["cpu"]), f"{growth:.2f}x", "", "",
                          verdict(growth <= limit, f"linear: <= {limit:g}x")])
+        for floor, label in LINEAR_FLOORS:
+            a = results.get((floor, small))
+            b = results.get((floor, big))
+            if not a or not b or a["error"] or b["error"] or a["cpu"] <= 0:
+                continue
+            rows.append([label, f"{big:,}/{small:,}", fmt_ms(b["wall"]), fmt_ms(b["cpu"]), "same floor",
+                         fmt_ms(a["wall"]), fmt_ms(a["cpu"]), f"{b['cpu'] / a['cpu']:.2f}x", "", "", "floor, no goal"])
 
     widths = [len(h) for h in header]
     for row in rows:

@@ -82,8 +82,8 @@ class TReadAhead {
   bool FAtEnd = false;
 };
 
-// The array is sized in steps of this many records and trimmed once at the end.
-constexpr size_t kCapacityStep = 512;
+// How many records the array's capacity may exceed twice its size by before it is trimmed.
+constexpr size_t kTrimSlack = 512;
 
 struct TDecodeState {
   TReadAhead& In;
@@ -144,10 +144,12 @@ bool DecodeBlocks(TDecodeState& S) {
 
     const unsigned char* bytes = S.In.Data();
     const size_t complete = std::min<size_t>(count, body / kFlyRecordSize);
-    for (size_t i = 0; i < complete; ++i) {
-      LoadRecord(S.Records[static_cast<size_t>(S.RecordCount)], bytes + i * kFlyRecordSize);
-      if (static_cast<size_t>(++S.RecordCount) == S.Records.size()) S.Records.resize(S.Records.size() + kCapacityStep);
-    }
+    // A block's records are appended at once: growing the array in zero-filled steps wrote
+    // every record twice.
+    TFlyOSDRecord block[kFlyMaxRecordsPerBlock];
+    for (size_t i = 0; i < complete; ++i) LoadRecord(block[i], bytes + i * kFlyRecordSize);
+    S.Records.insert(S.Records.end(), block, block + complete);
+    S.RecordCount += static_cast<int32_t>(complete);
     // The records and the filler after them; a log may end inside the filler of its last block.
     S.In.Consume(body);
     if (complete < count) return false;
@@ -165,18 +167,16 @@ void ReserveForStream(TStream& Stream, TFlyOSDArray& Records) {
   } catch (const EStreamError&) {
     return;  // no size to tell: grow as we go
   }
-  const int64_t bound = (size / kFlyBlockSize + 1) * kFlyMaxRecordsPerBlock + static_cast<int64_t>(kCapacityStep);
+  const int64_t bound = (size / kFlyBlockSize + 1) * kFlyMaxRecordsPerBlock;
   Records.reserve(static_cast<size_t>(std::min(bound, kMaxReservedRecords)));
 }
 
-// Trims the array to the decoded records on every way out, exceptions included. Memory that a
-// log of mostly skipped blocks reserved for nothing is given back.
+// Gives back, on every way out (exceptions included), the memory that a log of mostly skipped
+// blocks reserved for nothing.
 struct TTrimOnExit {
   TFlyOSDArray& Records;
-  const int32_t& RecordCount;
   ~TTrimOnExit() {
-    Records.resize(static_cast<size_t>(RecordCount));
-    if (Records.capacity() > 2 * Records.size() + kCapacityStep) Records.shrink_to_fit();
+    if (Records.capacity() > 2 * Records.size() + kTrimSlack) Records.shrink_to_fit();
   }
 };
 
@@ -252,8 +252,7 @@ uint8_t DecodeFlyLog(TStream& Stream, TFlyOSDArray& Records, int32_t& RecordCoun
   Version = 0;
   Header = TFlyLogHeader{};
   Records.clear();
-  TTrimOnExit trim{Records, RecordCount};
-  Records.resize(kCapacityStep);
+  TTrimOnExit trim{Records};
   ReserveForStream(Stream, Records);
 
   TReadAhead in(Stream);
