@@ -126,8 +126,9 @@ class TOdsDeflateStream : public TStream {
 };
 
 // Writes a ZIP archive of already deflated entries. Nothing touches the file system before
-// Write(): libzip then writes a temporary file beside the target and renames it over the target
-// when complete, so a failure leaves an existing file exactly as it was.
+// Write(): libzip then lays out the archive into a TSafeFileStream (a temporary file beside the
+// target, renamed over it when complete, in large writes), so a failure leaves an existing file
+// exactly as it was.
 class TOdsArchive {
  public:
   explicit TOdsArchive(std::string FileName) : FFileName(std::move(FileName)) {}
