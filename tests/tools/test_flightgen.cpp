@@ -2,10 +2,8 @@
 // layout, the plausibility of the flight, its option checks and its command line.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "flightlog/flydisplay.h"
 #include "flightlog/flylog.h"
 #include "tests/common/files.h"
+#include "tests/common/readers.h"
 #include "tools/flightgen.h"
 
 namespace {
@@ -240,16 +239,18 @@ TEST(FlightGen, RejectsOptionsThatDescribeNoLog) {
 
 // ------------------------------------------------------------------ the command line
 
-int RunTool(const std::string& Arguments) {
-  const std::string command = std::string("\"") + VENTOREL_FLIGHTGEN + "\" " + Arguments + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs the tool with Arguments (no shell in between) and returns its exit code.
+int RunTool(std::vector<std::string> Arguments) {
+  Arguments.insert(Arguments.begin(), VENTOREL_FLIGHTGEN);
+  const testsupport::TRunResult run = testsupport::RunProgram(Arguments, {}, {}, std::chrono::seconds(60));
+  EXPECT_FALSE(run.TimedOut);
+  return run.ExitCode;
 }
 
 TEST(FlightGenTool, WritesTheLogItsOptionsDescribe) {
   const std::string path = testing::TempDir() + "flightgen_tool.r";
-  ASSERT_EQ(RunTool("--records 100 --version 1 --seed 9 --lat -33.8688 --lon 151.2093 "
-                    "--start \"2023-01-02 03:04:05\" --tz -3 --short-every 2 \"" + path + "\""),
+  ASSERT_EQ(RunTool({"--records", "100", "--version", "1", "--seed", "9", "--lat", "-33.8688", "--lon", "151.2093",
+                     "--start", "2023-01-02 03:04:05", "--tz", "-3", "--short-every", "2", path}),
             0);
   TFlightGenOptions o;
   o.Records = 100;
@@ -267,7 +268,7 @@ TEST(FlightGenTool, WritesTheLogItsOptionsDescribe) {
   o.ShortBlockEvery = 2;
   EXPECT_EQ(ReadBytes(path), GenerateFlightLog(o));
 
-  ASSERT_EQ(RunTool("--start \"2023-01-02 03:04:05\" --tz -3 \"" + path + "\""), 0);
+  ASSERT_EQ(RunTool({"--start", "2023-01-02 03:04:05", "--tz", "-3", path}), 0);
   const TDecoded d = Decode(ReadBytes(path));
   EXPECT_EQ(d.RecordCount, 2400);
   EXPECT_EQ(d.Version, 2);
@@ -278,23 +279,27 @@ TEST(FlightGenTool, WritesTheLogItsOptionsDescribe) {
 }
 
 TEST(FlightGenTool, ExitCodes) {
-  const std::string out = "\"" + testing::TempDir() + "flightgen_bad.r\"";
-  const std::pair<std::string, int> cases[] = {
-      {"--help", 0},
-      {"", 2},
-      {"--records", 2},
-      {"--records ten " + out, 2},
-      {"--records -5 " + out, 2},
-      {"--version 3 " + out, 2},
-      {"--start \"2023-1-2 3:4:5\" " + out, 2},
-      {"--start \"2023-13-02 03:04:05\" " + out, 2},
-      {"--lat 95 " + out, 2},
-      {"--colour red " + out, 2},
-      {out + " " + out, 2},
-      {"\"" + testing::TempDir() + "no_such_folder/x.r\"", 1},
+  const std::string out = testing::TempDir() + "flightgen_bad.r";
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      {{"--help"}, 0},
+      {{}, 2},
+      {{"--records"}, 2},
+      {{"--records", "ten", out}, 2},
+      {{"--records", "-5", out}, 2},
+      {{"--version", "3", out}, 2},
+      {{"--start", "2023-1-2 3:4:5", out}, 2},
+      {{"--start", "2023-13-02 03:04:05", out}, 2},
+      {{"--lat", "95", out}, 2},
+      {{"--colour", "red", out}, 2},
+      {{out, out}, 2},
+      {{testing::TempDir() + "no_such_folder/x.r"}, 1},
   };
-  for (const auto& [arguments, code] : cases) EXPECT_EQ(RunTool(arguments), code) << arguments;
-  EXPECT_FALSE(std::filesystem::exists(testing::TempDir() + "flightgen_bad.r"));
+  for (const auto& [arguments, code] : cases) {
+    std::string shown;
+    for (const std::string& argument : arguments) shown += " " + argument;
+    EXPECT_EQ(RunTool(arguments), code) << shown;
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 }  // namespace
