@@ -425,34 +425,39 @@ benchmark::internal::Benchmark* Add(const std::string& Stage, int32_t Records,
 
 void RegisterAll() {
   const bool office = OfficeAvailable();
-  for (const int32_t n : kSizes) {
-    Add("decode_memory", n, [n](benchmark::State& S) { DecodeMemory(S, n); });
-    Add("decode_file", n, [n](benchmark::State& S) { DecodeFile(S, n); });
-    Add("build_report", n, [n](benchmark::State& S) { BuildReport(S, n); });
-    for (const TOutput kind : {TOutput::Xml, TOutput::Ods, TOutput::Kml})
-      Add(std::string("save_") + Ext(kind), n, [n, kind](benchmark::State& S) { SaveStage(S, n, kind); });
-    for (const TOutput kind : {TOutput::Xml, TOutput::Ods, TOutput::Kml})
-      Add(std::string("convert_") + Ext(kind), n, [n, kind](benchmark::State& S) { ConvertStage(S, n, kind); });
-
-    Add("libxml2_xml", n, [n](benchmark::State& S) { Libxml2Xml(S, n); });
-    Add("tochars_xml", n, [n](benchmark::State& S) { ToCharsXml(S, n); });
-    Add("memcpy_log", n, [n](benchmark::State& S) {
-      Memcpy(S, n, [](TPipelineFlight& F) { return static_cast<int64_t>(F.LogBytes.size()); });
+  using TBody = std::function<void(benchmark::State&, int32_t)>;
+  std::vector<std::pair<std::string, TBody>> stages = {
+      {"decode_memory", DecodeMemory},
+      {"decode_file", DecodeFile},
+      {"build_report", BuildReport},
+  };
+  for (const TOutput kind : {TOutput::Xml, TOutput::Ods, TOutput::Kml})
+    stages.emplace_back(std::string("save_") + Ext(kind), [kind](benchmark::State& S, int32_t n) { SaveStage(S, n, kind); });
+  for (const TOutput kind : {TOutput::Xml, TOutput::Ods, TOutput::Kml})
+    stages.emplace_back(std::string("convert_") + Ext(kind),
+                        [kind](benchmark::State& S, int32_t n) { ConvertStage(S, n, kind); });
+  stages.emplace_back("libxml2_xml", Libxml2Xml);
+  stages.emplace_back("tochars_xml", ToCharsXml);
+  stages.emplace_back("memcpy_log", [](benchmark::State& S, int32_t n) {
+    Memcpy(S, n, [](TPipelineFlight& F) { return static_cast<int64_t>(F.LogBytes.size()); });
+  });
+  for (const TOutput kind : {TOutput::Xml, TOutput::Ods, TOutput::Kml})
+    stages.emplace_back(std::string("memcpy_") + Ext(kind), [kind](benchmark::State& S, int32_t n) {
+      Memcpy(S, n, [kind](TPipelineFlight& F) { return FileBytes(OurOutput(F, kind)); });
     });
-    for (const TOutput kind : {TOutput::Xml, TOutput::Ods, TOutput::Kml})
-      Add(std::string("memcpy_") + Ext(kind), n, [n, kind](benchmark::State& S) {
-        Memcpy(S, n, [kind](TPipelineFlight& F) { return FileBytes(OurOutput(F, kind)); });
-      });
-    Add("xlsxwriter", n, [n](benchmark::State& S) { XlsxWriter(S, n, false); });
-    Add("xlsxwriter_constmem", n, [n](benchmark::State& S) { XlsxWriter(S, n, true); });
-    Add("igzip_ods", n, [n](benchmark::State& S) { Compress(S, n, TCodec::Igzip); });
-    Add("zlib_ods", n, [n](benchmark::State& S) { Compress(S, n, TCodec::Zlib); });
-    Add("libdeflate_ods", n, [n](benchmark::State& S) { Compress(S, n, TCodec::Libdeflate); });
-    if (office && n <= kOfficeMaxRecords)
-      Add("libreoffice_csv", n, [n](benchmark::State& S) { LibreOffice(S, n); }, true)
-          ->Iterations(1)
-          ->Repetitions(1);
-  }
+  stages.emplace_back("xlsxwriter", [](benchmark::State& S, int32_t n) { XlsxWriter(S, n, false); });
+  stages.emplace_back("xlsxwriter_constmem", [](benchmark::State& S, int32_t n) { XlsxWriter(S, n, true); });
+  stages.emplace_back("igzip_ods", [](benchmark::State& S, int32_t n) { Compress(S, n, TCodec::Igzip); });
+  stages.emplace_back("zlib_ods", [](benchmark::State& S, int32_t n) { Compress(S, n, TCodec::Zlib); });
+  stages.emplace_back("libdeflate_ods", [](benchmark::State& S, int32_t n) { Compress(S, n, TCodec::Libdeflate); });
+
+  // Stage by stage, every size in turn (see PipelineFlight).
+  for (const auto& [name, body] : stages)
+    for (const int32_t n : kSizes) Add(name, n, [n, body](benchmark::State& S) { body(S, n); });
+  if (office)
+    for (const int32_t n : kSizes)
+      if (n <= kOfficeMaxRecords)
+        Add("libreoffice_csv", n, [n](benchmark::State& S) { LibreOffice(S, n); }, true)->Iterations(1)->Repetitions(1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 #include "export/flyreport.h"
@@ -85,13 +86,10 @@ std::unique_ptr<TPipelineFlight> MakeFlight(int32_t Records) {
 }  // namespace
 
 TPipelineFlight& PipelineFlight(int32_t Records) {
-  static std::unique_ptr<TPipelineFlight> current;
-  if (!current || current->Records != Records) {
-    if (current) std::remove(current->LogPath.c_str());
-    current.reset();
-    current = MakeFlight(Records);
-  }
-  return *current;
+  static std::map<int32_t, std::unique_ptr<TPipelineFlight>> flights;
+  std::unique_ptr<TPipelineFlight>& flight = flights[Records];
+  if (!flight) flight = MakeFlight(Records);
+  return *flight;
 }
 
 int64_t ResidentBytes() { return StatusBytes("VmRSS:"); }

@@ -31,8 +31,9 @@ struct TPipelineFlight {
   int64_t Cells() const { return ReportCells(Records); }
 };
 
-// The flight of Records records, made on first use. Asking for another size releases the
-// previous one, so that only one size's data is resident while it is measured.
+// The flight of Records records, made on first use and kept for the run: each stage runs at
+// every size in turn, so that the sizes it is compared across are measured seconds apart, not
+// minutes (on a shared machine the speed drifts over minutes).
 TPipelineFlight& PipelineFlight(int32_t Records);
 
 // The folder of this run's files (created on first use, removed by RemovePipelineDir).
