@@ -394,9 +394,15 @@ void LibreOffice(benchmark::State& State, int32_t Records) {
       const TOfficeRun& startup = startups[1];
       const TOfficeRun full = ConvertCsvWithOffice(csv, outDir, profile);
       if (!full.Ok) throw std::runtime_error("soffice conversion failed");
-      State.SetIterationTime(std::max(1e-6, full.WallSeconds - startup.WallSeconds));
+      const double spread = startups[2].WallSeconds - startups[0].WallSeconds;
+      const double conversion = full.WallSeconds - startup.WallSeconds;
+      // A difference within the start-up's own spread tells nothing about the conversion.
+      if (conversion <= spread)
+        throw std::runtime_error("within start-up noise: " + std::to_string(full.WallSeconds) + " s in all, start-up " +
+                                 std::to_string(startup.WallSeconds) + " s +- " + std::to_string(spread) + " s");
+      State.SetIterationTime(conversion);
       State.counters["startup_s"] = startup.WallSeconds;
-      State.counters["startup_spread_s"] = startups[2].WallSeconds - startups[0].WallSeconds;
+      State.counters["startup_spread_s"] = spread;
       State.counters["full_s"] = full.WallSeconds;
       State.counters["child_cpu_s"] = full.ChildCpuSeconds - startup.ChildCpuSeconds;
     }
