@@ -222,10 +222,9 @@ class TKsspXMLWriter {
  private:
   bool OpenStreamAs(TStream* Stream, std::unique_ptr<TStream> Owned);
   // A piece is built in place behind the buffered bytes: ReserveRaw makes room for Bound bytes
-  // and returns where the piece starts; AppendPiece takes the Length bytes written there into the
-  // buffer (through the converter when one is set and UseConverter); FlushIfFull flushes at the
-  // limit.
-  // Makes room for Bound more bytes behind the FLength in use.
+  // (GrowBuffer enlarges the buffer when it must) and returns where the piece starts; AppendPiece
+  // takes the Length bytes written there into the buffer (through the converter when one is set
+  // and UseConverter); FlushIfFull flushes at the limit.
   void GrowBuffer(size_t Bound);
   void AppendPiece(size_t Length, bool UseConverter);
   void FlushIfFull() {
