@@ -123,8 +123,34 @@ bool DecodeStart(TDecodeState& S) {
   return true;
 }
 
-// Decodes record blocks up to the end of the stream. False: length error.
-bool DecodeBlocks(TDecodeState& S) {
+// Decoded records wait here, in the cache, and go to the array in runs of up to a thousand:
+// appending each block's few records on its own cost more than copying them.
+class TRecordStaging {
+ public:
+  explicit TRecordStaging(TFlyOSDArray& Records) : FRecords(Records) {}
+  TRecordStaging(const TRecordStaging&) = delete;
+  TRecordStaging& operator=(const TRecordStaging&) = delete;
+
+  // Room for one block's records.
+  TFlyOSDRecord* Room() {
+    if (kCapacity - FCount < kFlyMaxRecordsPerBlock) Flush();
+    return FBuffer + FCount;
+  }
+  void Added(size_t Count) { FCount += Count; }
+  void Flush() {
+    FRecords.insert(FRecords.end(), FBuffer, FBuffer + FCount);
+    FCount = 0;
+  }
+
+ private:
+  static constexpr size_t kCapacity = 1024;
+  TFlyOSDArray& FRecords;
+  size_t FCount = 0;
+  TFlyOSDRecord FBuffer[kCapacity];
+};
+
+// Decodes record blocks into Staging up to the end of the stream. False: length error.
+bool DecodeBlockRun(TDecodeState& S, TRecordStaging& Staging) {
   constexpr size_t kBlockBody = kFlyBlockSize - kFlyBlockHeaderSize;
   for (;;) {
     const size_t headerBytes = S.In.Peek(kFlyBlockHeaderSize);
@@ -144,16 +170,29 @@ bool DecodeBlocks(TDecodeState& S) {
 
     const unsigned char* bytes = S.In.Data();
     const size_t complete = std::min<size_t>(count, body / kFlyRecordSize);
-    // A block's records are appended at once: growing the array in zero-filled steps wrote
-    // every record twice.
-    TFlyOSDRecord block[kFlyMaxRecordsPerBlock];
-    for (size_t i = 0; i < complete; ++i) LoadRecord(block[i], bytes + i * kFlyRecordSize);
-    S.Records.insert(S.Records.end(), block, block + complete);
+    TFlyOSDRecord* room = Staging.Room();
+    for (size_t i = 0; i < complete; ++i) LoadRecord(room[i], bytes + i * kFlyRecordSize);
+    Staging.Added(complete);
     S.RecordCount += static_cast<int32_t>(complete);
     // The records and the filler after them; a log may end inside the filler of its last block.
     S.In.Consume(body);
     if (complete < count) return false;
   }
+}
+
+// Decodes record blocks up to the end of the stream. False: length error. The records decoded
+// before a length error or a failing stream stay in the array.
+bool DecodeBlocks(TDecodeState& S) {
+  TRecordStaging staging(S.Records);
+  bool ok = false;
+  try {
+    ok = DecodeBlockRun(S, staging);
+  } catch (...) {
+    staging.Flush();
+    throw;
+  }
+  staging.Flush();
+  return ok;
 }
 
 // A log of N bytes holds at most 17 records per 512 bytes. Reserving that much once saves the
