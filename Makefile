@@ -1,27 +1,37 @@
 # Entry points: `make run` (sample flight converted to .xml, .ods and .kml), `make test`,
-# `make bench`, `make fuzz`. Each installs what is missing first.
+# `make bench`, `make fuzz`. Each installs what it needs first, and only that.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= 2
 OUT ?= out
+# What `make run` builds: the three programs, nothing else.
+PROGRAMS = ventorel ventorel-export ventorel-flightgen
 
-.PHONY: deps build build-asan run test test-release test-asan bench fuzz clean
+.PHONY: programs build build-asan run test test-release test-asan bench fuzz clean
 
-deps:
-	@bash scripts/install-deps.sh
+# The programs alone, without the tests and benchmarks (and the packages those need).
+programs:
+	@bash scripts/install-deps.sh run
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVENTOREL_BUILD_TESTS=OFF \
+	  -DVENTOREL_BUILD_BENCH=OFF > /dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 
-build: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+# Everything: programs, tests and benchmarks.
+build:
+	@bash scripts/install-deps.sh run test bench
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVENTOREL_BUILD_TESTS=ON \
+	  -DVENTOREL_BUILD_BENCH=ON > /dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer. The
 # interop tests run only in the release build: there our code is a small part of what runs.
-build-asan: deps
+build-asan:
+	@bash scripts/install-deps.sh run test
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVENTOREL_SANITIZE=ON \
-	  -DVENTOREL_BUILD_BENCH=OFF > /dev/null
+	  -DVENTOREL_BUILD_TESTS=ON -DVENTOREL_BUILD_BENCH=OFF > /dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-run: build
+run: programs
 	@bash scripts/run-sample.sh $(BUILD) $(OUT)
 
 test-release: build
@@ -39,8 +49,8 @@ test: test-release test-asan
 bench: build
 	@bash bench/run.sh $(BUILD)
 
-fuzz: deps
-	@FUZZ=1 bash scripts/install-deps.sh
+fuzz:
+	@bash scripts/install-deps.sh fuzz
 	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:

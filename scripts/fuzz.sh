@@ -19,7 +19,7 @@ all_targets=(flylog richtext escape formula names columnindex)
 read -r -a targets <<< "${FUZZ_TARGETS:-${all_targets[*]}}"
 
 # Everything the build needs, and clang with its libFuzzer runtime.
-FUZZ=1 bash scripts/install-deps.sh
+bash scripts/install-deps.sh fuzz
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja \
   -DVENTOREL_BUILD_APP=OFF -DVENTOREL_BUILD_TESTS=OFF -DVENTOREL_BUILD_BENCH=OFF \

@@ -1,25 +1,50 @@
 #!/usr/bin/env bash
-# Installs, without questions and only when missing, every Debian package that the build, the tests,
-# the interop tests and the benchmarks need. Quick when everything is present.
-# FUZZ=1 also installs clang and its libFuzzer runtime.
+# Installs, without questions and only when missing, the Debian packages a task needs:
+#
+#   bash scripts/install-deps.sh run     the build: compilers, CMake, Qt, QCustomPlot, libzip, ISA-L
+#   bash scripts/install-deps.sh test    run's packages, the test frameworks and the programs the
+#                                        interop and packaging tests open our files with
+#   bash scripts/install-deps.sh bench   run's packages, Google Benchmark and the libraries measured
+#                                        beside ours
+#   bash scripts/install-deps.sh fuzz    run's packages, clang and its libFuzzer runtime
+#
+# Several sets may be named at once; no argument means every set but fuzz. Quick when everything
+# is present.
 set -euo pipefail
 
-packages=(
+run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqcustomplot-dev
-  libzip-dev libisal-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libzip-dev libisal-dev zlib1g-dev
+)
+test_packages=(
+  libgtest-dev libgmock-dev
   libxml2-dev libxml2-utils
-  libxlsxwriter-dev zlib1g-dev libdeflate-dev
   libreoffice-calc-nogui gnumeric gdal-bin
   xvfb xauth
 )
-if [ "${FUZZ:-0}" = 1 ]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+bench_packages=(
+  libbenchmark-dev libxml2-dev libxlsxwriter-dev libdeflate-dev
+  libreoffice-calc-nogui
+)
+fuzz_packages=(clang libclang-rt-14-dev libxml2-dev)
+
+sets=("$@")
+[ ${#sets[@]} -eq 0 ] && sets=(run test bench)
+
+packages=("${run_packages[@]}")
+for set in "${sets[@]}"; do
+  case "$set" in
+    run) ;;
+    test) packages+=("${test_packages[@]}") ;;
+    bench) packages+=("${bench_packages[@]}") ;;
+    fuzz) packages+=("${fuzz_packages[@]}") ;;
+    *) echo "install-deps.sh: unknown set '$set' (run, test, bench, fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [ "$status" = "install ok installed" ] || missing+=("$p")
 done

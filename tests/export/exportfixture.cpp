@@ -37,15 +37,3 @@ TFlyLogHeader MakeHeader() {
   h.TimeZone = static_cast<int8_t>(0xFD);
   return h;
 }
-
-int RunXmllint(const std::vector<std::string>& Arguments, const fs::path& File, std::string* Output) {
-  if (testsupport::FindOnPath("xmllint").empty()) return -1;
-  std::vector<std::string> argv = {"xmllint"};
-  argv.insert(argv.end(), Arguments.begin(), Arguments.end());
-  argv.push_back(File.string());
-  const testsupport::TRunResult result = testsupport::RunProgram(argv);
-  if (Output) *Output = result.Out + result.Err;
-  return result.ExitCode;
-}
-
-fs::path SchemaDir() { return fs::path(VENTOREL_SOURCE_DIR).parent_path() / "shared" / "schemas"; }

@@ -1,5 +1,5 @@
-// Shared fixtures of the export tests: records built in code, xmllint, the schema folder, and the
-// shared file and archive helpers.
+// Shared fixtures of the export tests: records built in code and the shared file and archive
+// helpers.
 #pragma once
 
 #include <filesystem>
@@ -24,9 +24,3 @@ using testsupport::ReadBytes;
 using testsupport::ReadZipEntry;
 using testsupport::TTempDir;
 using testsupport::WriteBytes;
-
-// Runs xmllint with Arguments followed by File; returns its exit code (-1 when xmllint is not
-// installed or did not exit normally) and its standard output, then standard error, in Output.
-int RunXmllint(const std::vector<std::string>& Arguments, const std::filesystem::path& File,
-               std::string* Output = nullptr);
-std::filesystem::path SchemaDir();

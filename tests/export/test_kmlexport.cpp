@@ -3,6 +3,7 @@
 #include "export/flyreport.h"
 #include "export/kmlexport.h"
 #include "exportfixture.h"
+#include "tests/common/schemas.h"
 #include "tabulon/messagelog.h"
 #include "tabulon/tabulon.h"
 
@@ -94,12 +95,7 @@ TEST(KmlExport, ValidatesAgainstTheKml22Schema) {
   TTABULON workbook(nullptr);
   BuildReport(workbook, 40);
   ASSERT_TRUE(ExportFlightPathKml((dir / "f.kml").string(), workbook, nullptr));
-  const auto schema = SchemaDir() / "kml22" / "ogckml22.xsd";
-  if (!std::filesystem::exists(schema)) GTEST_SKIP() << "KML schema not found at " << schema;
-  std::string output;
-  const int status = RunXmllint({"--noout", "--nonet", "--schema", schema.string()}, dir / "f.kml", &output);
-  if (status < 0) GTEST_SKIP() << "xmllint is not installed";
-  EXPECT_EQ(status, 0) << output;
+  EXPECT_EQ(testsupport::ValidateAgainstSchema(testsupport::TSchema::Kml22, ReadBytes(dir / "f.kml")), "");
 }
 
 TEST(KmlExport, FailuresAreLoggedAndLeaveExistingFilesAlone) {

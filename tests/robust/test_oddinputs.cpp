@@ -10,6 +10,7 @@
 #include "export/kmlexport.h"
 #include "export/reportsave.h"
 #include "robustfixture.h"
+#include "tests/common/schemas.h"
 #include "tabulon/tabulon.h"
 
 #ifdef VENTOREL_HAVE_CLI
@@ -21,8 +22,6 @@ namespace {
 
 using TRows = std::vector<std::vector<std::string>>;
 
-fs::path OdfSchema() { return fs::path(VENTOREL_SOURCE_DIR) / ".." / "shared" / "schemas" / "OpenDocument-v1.2-os-schema.rng"; }
-fs::path KmlSchema() { return fs::path(VENTOREL_SOURCE_DIR) / ".." / "shared" / "schemas" / "kml22" / "ogckml22.xsd"; }
 
 std::string Cell(const TRows& Rows, size_t Row, size_t Col) {
   return Row < Rows.size() && Col < Rows[Row].size() ? Rows[Row][Col] : std::string("<missing>");
@@ -78,23 +77,15 @@ int CountOf(const std::string& Text, const std::string& Piece) {
 }
 
 // Well-formed report documents, content.xml valid against the OpenDocument schema, the KML
-// valid against the KML 2.2 schema (schema checks skipped when xmllint or a schema is missing).
-void ExpectValidDocuments(const fs::path& Xml, const fs::path& Ods, const fs::path& Kml, const fs::path& Work) {
+// valid against the KML 2.2 schema.
+void ExpectValidDocuments(const fs::path& Xml, const fs::path& Ods, const fs::path& Kml) {
   std::string why;
   EXPECT_TRUE(WellFormedXml(ReadBytes(Xml), &why)) << Xml << ": " << why;
   const std::string content = ReadZipEntry(Ods, "content.xml");
   EXPECT_TRUE(WellFormedXml(content, &why)) << "content.xml: " << why;
   EXPECT_TRUE(WellFormedXml(ReadBytes(Kml), &why)) << Kml << ": " << why;
-  if (!HaveProgram("xmllint")) return;
-  WriteBytes(Work / "content.xml", content);
-  std::string output;
-  if (fs::exists(OdfSchema())) {
-    EXPECT_EQ(RunProgram("xmllint", {"--noout", "--nonet", "--relaxng", OdfSchema().string(), (Work / "content.xml").string()}, &output), 0)
-        << output;
-  }
-  if (fs::exists(KmlSchema())) {
-    EXPECT_EQ(RunProgram("xmllint", {"--noout", "--nonet", "--schema", KmlSchema().string(), Kml.string()}, &output), 0) << output;
-  }
+  EXPECT_EQ(testsupport::ValidateAgainstSchema(testsupport::TSchema::OpenDocument12, content), "");
+  EXPECT_EQ(testsupport::ValidateAgainstSchema(testsupport::TSchema::Kml22, ReadBytes(Kml)), "");
 }
 
 TFlyLogHeader PlainHeader() {
@@ -120,7 +111,7 @@ TEST(OddInputs, FileNameWithQuotesAmpersandAndNonAsciiLettersComesBackIntact) {
   const fs::path kml = dir / (stem + ".kml");
   std::string output;
   ASSERT_EQ(RunProgram(VENTOREL_EXPORT_PROGRAM, {log.string(), xml.string(), ods.string(), kml.string()}, &output), 0) << output;
-  ExpectValidDocuments(xml, ods, kml, dir.Path());
+  ExpectValidDocuments(xml, ods, kml);
 
 #ifdef VENTOREL_HAVE_CLI
   const fs::path converted = dir / (stem + " (cli).xml");
@@ -171,7 +162,7 @@ TEST(OddInputs, RecordsOfTheLargestValues) {
   SaveFlyReport(xml.string(), report, kReportKindExcelXml);
   SaveFlyReport(ods.string(), report, kReportKindOds);
   ASSERT_TRUE(ExportFlightPathKml(kml.string(), report, nullptr));
-  ExpectValidDocuments(xml, ods, kml, dir.Path());
+  ExpectValidDocuments(xml, ods, kml);
 
   // LibreOffice reads the values and evaluates the statistics formulas over them: with every
   // record the same, MIN, MAX and AVG are that value.
@@ -220,7 +211,7 @@ TEST(OddInputs, HeaderDateThatNamesNoDay) {
   SaveFlyReport(xml.string(), report, kReportKindExcelXml);
   SaveFlyReport(ods.string(), report, kReportKindOds);
   ASSERT_TRUE(ExportFlightPathKml(kml.string(), report, nullptr));
-  ExpectValidDocuments(xml, ods, kml, dir.Path());
+  ExpectValidDocuments(xml, ods, kml);
   EXPECT_NE(ReadBytes(kml).find("Date: " + date + "<br>"), std::string::npos);
 
   // The header texts come back from LibreOffice as they stand in the report.

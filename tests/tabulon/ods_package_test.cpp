@@ -1,7 +1,6 @@
 // The .ods package: the archive's entries, the four small documents byte for byte, what a failing
 // save leaves behind, the deflating stream, and validation against the OpenDocument schema.
 #include <gtest/gtest.h>
-#include <libxml/relaxng.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <zip.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "ods_testutil.h"
+#include "tests/common/schemas.h"
 #include "tests/common/xmldoc.h"
 #include "tabulon/odscontent.h"
 #include "tabulon/odspackage.h"
@@ -482,36 +482,7 @@ TEST(OdsDeflateStream, AnUnfinishedStreamStopsItsWorkerCleanly) {
 
 // ----------------------------------------------------------------------------------- schema
 
-struct TSchema {
-  xmlRelaxNGPtr Schema = nullptr;
-  TSchema() {
-    const std::string path = std::string(VENTOREL_SOURCE_DIR) + "/../shared/schemas/OpenDocument-v1.2-os-schema.rng";
-    xmlRelaxNGParserCtxtPtr parser = xmlRelaxNGNewParserCtxt(path.c_str());
-    Schema = xmlRelaxNGParse(parser);
-    xmlRelaxNGFreeParserCtxt(parser);
-  }
-  ~TSchema() {
-    if (Schema) xmlRelaxNGFree(Schema);
-  }
-};
-
-// "" when the document is valid, else the parser's or the validator's messages.
-std::string Validate(const TSchema& Schema, const std::string& Document) {
-  std::string errors;
-  const testsupport::TXmlDoc doc = testsupport::ParseXml(Document, errors);
-  if (!doc) return "not well-formed: " + errors;
-  errors.clear();  // warnings of the parser
-  xmlRelaxNGValidCtxtPtr context = xmlRelaxNGNewValidCtxt(Schema.Schema);
-  xmlRelaxNGSetValidStructuredErrors(context, testsupport::CollectXmlError, &errors);
-  const int result = xmlRelaxNGValidateDoc(context, doc.get());
-  xmlRelaxNGFreeValidCtxt(context);
-  if (result != 0 && errors.empty()) errors = "invalid";
-  return errors;
-}
-
 TEST(OdsSchema, ContentStylesAndMetaValidateAgainstOpenDocument12) {
-  const TSchema schema;
-  ASSERT_NE(schema.Schema, nullptr) << "the OpenDocument 1.2 schema could not be read";
   TTempDir dir;
   auto workbook = FeatureWorkbook();
   workbook->Styles()->DefaultStyle()->SetBGColor(clWhite);
@@ -524,7 +495,7 @@ TEST(OdsSchema, ContentStylesAndMetaValidateAgainstOpenDocument12) {
     // xlink:type="simple" there. Everything else must validate as written.
     for (size_t at = document.find("<text:a "); at != std::string::npos; at = document.find("<text:a ", at + 1))
       document.insert(at + 8, "xlink:type=\"simple\" ");
-    EXPECT_EQ(Validate(schema, document), "") << name;
+    EXPECT_EQ(testsupport::ValidateAgainstSchema(testsupport::TSchema::OpenDocument12, document), "") << name;
   }
 }
 
