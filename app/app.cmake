@@ -27,7 +27,7 @@ set_target_properties(ventorel_gui PROPERTIES AUTOMOC ON)
 target_include_directories(ventorel_gui PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(ventorel_gui PUBLIC
   Qt6::Widgets Qt6::Gui Qt6::Core QCustomPlotQt6::QCustomPlotQt6
-  ventorel_export flightlog tabulon_model tabulon_base)
+  ventorel_export flightlog tabulon_model ventorel_base)
 ventorel_warnings(ventorel_gui)
 
 add_executable(ventorel ${CMAKE_CURRENT_LIST_DIR}/main.cpp)

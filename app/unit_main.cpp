@@ -23,7 +23,7 @@
 #include "app/filedrop.h"
 #include "app/qtcolor.h"
 #include "app/unit_about.h"
-#include "export/flyreport.h"
+#include "export/decodedlog.h"
 #include "export/kmlexport.h"
 #include "export/reportsave.h"
 #include "flightlog/flydisplay.h"
@@ -318,42 +318,38 @@ void TfrmMain::LoadLog() {
 }
 
 void TfrmMain::LoadLogFile(const QString& FileName) {
-  TFlyOSDArray Records;  // released when loading ends, whatever happens
-  int32_t RecordCount = 0;
-  TFlyLogHeader Header{};
-  int32_t Version = 0;
-  bool ChartChanged = false;
+  bool chartChanged = false;
   try {
     SetDataLoaded(false);
-    const std::string Name = NativeName(FileName);
-    const uint8_t Code = ReadFlyLog(Name, Records, RecordCount, Header, Version, FMemoLog.get());
-    if (Code != 0) FMemoLog->Add("Warning: return code=" + std::to_string(Code));
-
-    ChartChanged = true;
-    const size_t Count = static_cast<size_t>(std::max(RecordCount, 0));
-    for (TLineSeries* Line : FSeries) {
-      Line->Clear();
-      Line->Reserve(Count);
-    }
-    for (size_t i = 0; i < Count; ++i) {
-      const TFlyOSDRecord& Record = Records[i];
-      const double X = static_cast<double>(i) / 2;
-      SerSysBatCur->AddXY(X, ShownBatCur(Record));
-      SerSysBatVol->AddXY(X, ShownBatVol(Record));
-      SerSpeed->AddXY(X, ShownSpeed(Record));
-      SerTemperature->AddXY(X, ShownTemperature(Record));
-      SerSysBatVideo->AddXY(X, ShownBatVideo(Record));
-      SerMSL_Altitude->AddXY(X, ShownAltitude(Record));
-    }
-
-    BuildFlyReport(Records, RecordCount, Header, Version, *TABUL, Name);
-    if (RecordCount > 1) SetDataLoaded(true);
+    const std::string name = NativeName(FileName);
+    const TDecodedLog log = ReadLogIntoReport(name, *TABUL, FMemoLog.get());
+    if (log.Result != kFlyLogOk) FMemoLog->Add("Warning: return code=" + std::to_string(log.Result));
+    chartChanged = true;
+    ShowRecords(log.Records);
+    if (log.RecordCount > 1) SetDataLoaded(true);
   } catch (const std::exception& Error) {
     FMemoLog->Add(std::string("ReadFile error: ") + Error.what());
   }
-  if (ChartChanged) {
+  if (chartChanged) {
     FNavigator->ShowWholeFlight();
     FlyChart->replot();
+  }
+}
+
+void TfrmMain::ShowRecords(const TFlyOSDArray& Records) {
+  for (TLineSeries* line : FSeries) {
+    line->Clear();
+    line->Reserve(Records.size());
+  }
+  for (size_t i = 0; i < Records.size(); ++i) {
+    const TFlyOSDRecord& record = Records[i];
+    const double x = static_cast<double>(i) / 2;
+    SerSysBatCur->AddXY(x, ShownBatCur(record));
+    SerSysBatVol->AddXY(x, ShownBatVol(record));
+    SerSpeed->AddXY(x, ShownSpeed(record));
+    SerTemperature->AddXY(x, ShownTemperature(record));
+    SerSysBatVideo->AddXY(x, ShownBatVideo(record));
+    SerMSL_Altitude->AddXY(x, ShownAltitude(record));
   }
 }
 
@@ -375,8 +371,8 @@ void TfrmMain::SaveSpreadsheet() {
         FileName += QStringLiteral(".xml");
       }
     }
-    const int Kind = Mark == QStringLiteral(".ODS") ? kReportKindOds : kReportKindExcelXml;
-    SaveFlyReport(NativeName(FileName), *TABUL, Kind);
+    const TReportKind kind = Mark == QStringLiteral(".ODS") ? TReportKind::Ods : TReportKind::ExcelXml;
+    SaveFlyReport(NativeName(FileName), *TABUL, kind);
   } catch (const std::exception& Error) {
     FMemoLog->Add(std::string("Write error: ") + Error.what());
   }

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "app/filedialogs.h"
-#include "tabulon/messagelog.h"
+#include "base/messagelog.h"
+#include "flightlog/flylog.h"
 
 class QAction;
 class QCheckBox;
@@ -107,6 +108,8 @@ class TfrmMain : public QMainWindow {
   void LoadLog();
   // Loading from a chosen name: the part of LoadLog after its dialog, shared with file drops.
   void LoadLogFile(const QString& FileName);
+  // Fills the six series with one point per record (x = index / 2, y = the shown value).
+  void ShowRecords(const TFlyOSDArray& Records);
   void SaveSpreadsheet();
   void SaveKml();
   void SetHintText(const QString& Text);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/numtext.h"
+#include "base/streams.h"
 #include "tabulon/ksspxml.h"
-#include "tabulon/numtext.h"
-#include "tabulon/streams.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tabulon/numtext.h"
+#include "base/numtext.h"
 #include "tabulon/odscontent.h"
 #include "tabulon/odspackage.h"
 #include "tabulon/odszip.h"

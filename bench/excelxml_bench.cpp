@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "base/numtext.h"
 #include "tabulon/excelxml.h"
-#include "tabulon/numtext.h"
 #include "tabulon/workbook.h"
 
 namespace {

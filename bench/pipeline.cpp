@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "base/streams.h"
 #include "bench/pipeline_anchors.h"
 #include "bench/pipeline_fixture.h"
 #include "export/flyreport.h"
@@ -38,7 +39,6 @@
 #include "export/reportsave.h"
 #include "tabulon/odszip.h"
 #include "tabulon/savehelpers.h"
-#include "tabulon/streams.h"
 #include "tabulon/tabulon.h"
 
 namespace {
@@ -61,8 +61,8 @@ const char* Ext(TOutput Kind) {
 // Writes the built report of Flight to Path in the format Kind.
 void Save(TPipelineFlight& Flight, TOutput Kind, const std::string& Path) {
   switch (Kind) {
-    case TOutput::Xml: SaveFlyReport(Path, *Flight.Report, kReportKindExcelXml); break;
-    case TOutput::Ods: SaveFlyReport(Path, *Flight.Report, kReportKindOds); break;
+    case TOutput::Xml: SaveFlyReport(Path, *Flight.Report, TReportKind::ExcelXml); break;
+    case TOutput::Ods: SaveFlyReport(Path, *Flight.Report, TReportKind::Ods); break;
     case TOutput::Kml:
       if (!ExportFlightPathKml(Path, *Flight.Report, nullptr)) throw std::runtime_error("KML export failed");
       break;
@@ -210,8 +210,8 @@ void ConvertStage(benchmark::State& State, int32_t Records, TOutput Kind) {
         throw std::runtime_error("decode failed");
       BuildFlyReport(records, count, header, version, *workbook, flight.LogPath);
       switch (Kind) {
-        case TOutput::Xml: SaveFlyReport(path, *workbook, kReportKindExcelXml); break;
-        case TOutput::Ods: SaveFlyReport(path, *workbook, kReportKindOds); break;
+        case TOutput::Xml: SaveFlyReport(path, *workbook, TReportKind::ExcelXml); break;
+        case TOutput::Ods: SaveFlyReport(path, *workbook, TReportKind::Ods); break;
         case TOutput::Kml:
           if (!ExportFlightPathKml(path, *workbook, nullptr)) throw std::runtime_error("KML export failed");
           break;

@@ -25,9 +25,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/numtext.h"
 #include "bench/pipeline_fixture.h"
 #include "flightlog/flydisplay.h"
-#include "tabulon/numtext.h"
 #include "tabulon/savehelpers.h"
 #include "tabulon/tabulon.h"
 

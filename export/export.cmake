@@ -1,8 +1,10 @@
-# The flight report, the KML flight path and report saving.
+# The flight as outputs: the decoded-log value and the log-to-report entry, the report and its
+# layout, report saving and the KML flight path.
 add_library(ventorel_export STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/decodedlog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flyreport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kmlexport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reportsave.cpp)
 target_link_libraries(ventorel_export PUBLIC flightlog tabulon_excelxml tabulon_ods tabulon_formula
-                      tabulon_savehelpers tabulon_model tabulon_styles tabulon_xml tabulon_base)
+                      tabulon_savehelpers tabulon_model tabulon_styles tabulon_xml ventorel_base)
 ventorel_warnings(ventorel_export)

@@ -5,8 +5,9 @@
 #include <limits>
 #include <string_view>
 
+#include "base/numtext.h"
+#include "export/reportlayout.h"
 #include "flightlog/flydisplay.h"
-#include "tabulon/numtext.h"
 #include "tabulon/tabulon.h"
 
 namespace {
@@ -18,13 +19,7 @@ constexpr int32_t kStyleTitle = 2;        // bordered, bold, centred
 constexpr int32_t kStyleHeaderValue = 3;  // header value, right aligned
 constexpr int32_t kStyleStatLabel = 4;    // bordered, bold, left
 
-constexpr int32_t kColumnCount = 15;
-constexpr int32_t kFirstRecordRow = 10;
-constexpr int32_t kTitleRow = 9;
-constexpr int32_t kValueColumns = 13;
-constexpr int32_t kFirstStatColumn = 2;
-
-constexpr std::array<const char*, kValueColumns> kColumnTitles = {
+constexpr std::array<const char*, kReportValueColumns> kColumnTitles = {
     "Time",        "State",     "Latitude",    "longitude", "MSL_Altitude", "Speed",  "Azimuth",
     "Temperature", "RotateSpeed", "SYSBatVol", "SYSBatVideo", "SYSBatCur",  "FlyMode"};
 
@@ -136,64 +131,48 @@ void SetText(TKSheet& Sheet, int32_t Col, int32_t Row, std::string Text) {
   Sheet.Cell(Col, Row)->SetData(std::move(Text));
 }
 
+// One line of the header block: its row, label and value text; a version 1 log has no header,
+// so only the lines marked Always are written for it.
+struct THeaderLine {
+  int32_t Row;
+  const char* Label;
+  std::string Value;
+  bool Always;
+};
+
 void WriteHeaderBlock(TKSheet& Sheet, const TFlyLogHeader& Header, int32_t Version, const std::string& FileName) {
-  SetText(Sheet, 0, 0, "File Name:");
-  SetText(Sheet, 1, 0, DisplayableFileName(FileName));
-  SetText(Sheet, 0, 2, "Version:");
-  SetText(Sheet, 1, 2, IntText(Version));
-  if (Version >= 2) {
-    SetText(Sheet, 0, 3, "iSWVer:");
-    SetText(Sheet, 1, 3, IntText(Header.iSWVer));
-    SetText(Sheet, 0, 4, "iHWVer:");
-    SetText(Sheet, 1, 4, IntText(Header.iHWVer));
-    SetText(Sheet, 0, 5, "Date:");
-    SetText(Sheet, 1, 5, HeaderDateText(Header));
+  const THeaderLine lines[] = {
+      {kReportFileNameRow, "File Name:", DisplayableFileName(FileName), true},
+      {kReportVersionRow, "Version:", IntText(Version), true},
+      {kReportSWVersionRow, "iSWVer:", IntText(Header.iSWVer), false},
+      {kReportHWVersionRow, "iHWVer:", IntText(Header.iHWVer), false},
+      {kReportDateRow, "Date:", HeaderDateText(Header), false},
+      {kReportTimeRow, "Time:", HeaderTimeText(Header), true},
+      {kReportTimeZoneRow, "Time Zone:", HeaderTimeZoneText(Header), false},
+  };
+  for (const THeaderLine& line : lines) {
+    if (!line.Always && Version < 2) continue;
+    SetText(Sheet, kReportLabelColumn, line.Row, line.Label);
+    SetText(Sheet, kReportValueColumn, line.Row, line.Value);
   }
-  SetText(Sheet, 0, 6, "Time:");
-  SetText(Sheet, 1, 6, HeaderTimeText(Header));
-  if (Version >= 2) {
-    SetText(Sheet, 0, 7, "Time Zone:");
-    SetText(Sheet, 1, 7, HeaderTimeZoneText(Header));
+  Sheet.MergeCells()->AddAreaXY(kReportValueColumn, kReportFileNameRow, kReportFileNameLastColumn, kReportFileNameRow);
+  for (int32_t row = 0; row < kReportHeaderRows; ++row) {
+    Sheet.Cell(kReportLabelColumn, row)->SetCellStyle(kStyleHeaderLabel);
+    Sheet.Cell(kReportValueColumn, row)->SetCellStyle(kStyleHeaderValue);
   }
-  Sheet.MergeCells()->AddAreaXY(1, 0, 12, 0);
-  for (int32_t row = 0; row <= 7; ++row) {
-    Sheet.Cell(0, row)->SetCellStyle(kStyleHeaderLabel);
-    Sheet.Cell(1, row)->SetCellStyle(kStyleHeaderValue);
-  }
-  Sheet.Cell(1, 0)->SetCellStyle(-1);
+  Sheet.Cell(kReportValueColumn, kReportFileNameRow)->SetCellStyle(-1);
 }
 
 void WriteColumnTitles(TKSheet& Sheet) {
   for (const TColumnWidth& width : kColumnWidths) Sheet.Columns(width.Column)->SetSizeMM(width.MM);
-  for (int32_t col = 0; col < kValueColumns; ++col) {
-    SetText(Sheet, col, kTitleRow, kColumnTitles[static_cast<size_t>(col)]);
-    Sheet.Cell(col, kTitleRow)->SetCellStyle(kStyleTitle);
+  for (int32_t col = 0; col < kReportValueColumns; ++col) {
+    SetText(Sheet, col, kReportTitleRow, kColumnTitles[static_cast<size_t>(col)]);
+    Sheet.Cell(col, kReportTitleRow)->SetCellStyle(kStyleTitle);
   }
 }
 
-// A value column of a record row: the stored integer and its divisor (1 for whole numbers).
-struct TRecordField {
-  int64_t Raw;
-  int64_t Divisor;
-
-  double Value() const { return Divisor == 1 ? static_cast<double>(Raw) : ShownQuotient(Raw, Divisor); }
-};
-
-// The value columns of a record as the report shows them, columns 1 to 12 (0 is the time).
-std::array<TRecordField, kValueColumns> RecordFields(const TFlyOSDRecord& R) {
-  return {{{0, 1},
-           {R.State, 1},
-           {R.Latitude, kDegreesDivisor},
-           {R.Longitude, kDegreesDivisor},
-           {R.MSL_Altitude, kTenthsDivisor},
-           {R.Speed, kTenthsDivisor},
-           {R.Azimuth, kTenthsDivisor},
-           {ShownTemperature(R), 1},
-           {R.RotateSpeed, 1},
-           {R.SYSBatVol, kTenthsDivisor},
-           {R.SYSBatVideo, kTenthsDivisor},
-           {R.SYSBatCur, kTenthsDivisor},
-           {R.FlyMode, 1}}};
+double FieldValue(const TReportField& Field) {
+  return Field.Divisor == 1 ? static_cast<double>(Field.Raw) : ShownQuotient(Field.Raw, Field.Divisor);
 }
 
 // Running MIN/MAX/sum per column, so that the statistics rows can also carry their values:
@@ -209,80 +188,98 @@ struct TColumnStats {
     Sum += Value;
   }
 };
+using TReportStats = std::array<TColumnStats, kReportValueColumns>;
 
-void WriteRecordRow(TKSheet& Sheet, int32_t Row, const TFlyOSDRecord& Record,
-                    std::array<TColumnStats, kValueColumns>& Stats) {
+void WriteRecordRow(TKSheet& Sheet, int32_t Row, const TFlyOSDRecord& Record, TReportStats& Stats) {
   // Texts are made in place and copied into each cell once: a report holds millions of them.
+  static_assert(kShownQuotientMaxLength >= kRecordTimeMaxLength);
   char text[kShownQuotientMaxLength];
-  TKCell& time = *Sheet.Cell(0, Row);
-  const uint8_t clock[3] = {Record.Hour, Record.Minute, Record.Second};
-  if (clock[0] < 100 && clock[1] < 100 && clock[2] < 100) {
-    for (int k = 0; k < 3; ++k) {
-      text[3 * k] = static_cast<char>('0' + clock[k] / 10);
-      text[3 * k + 1] = static_cast<char>('0' + clock[k] % 10);
-      if (k < 2) text[3 * k + 2] = ':';
-    }
-    time.AssignData(std::string_view(text, 8));
-  } else {
-    time.SetData(RecordTimeText(Record));
-  }
+  TKCell& time = *Sheet.Cell(kReportTimeColumn, Row);
+  time.AssignData(std::string_view(text, static_cast<size_t>(PutRecordTime(text, Record) - text)));
   time.SetCellStyle(kStyleCell);
-  const std::array<TRecordField, kValueColumns> fields = RecordFields(Record);
-  for (int32_t col = 1; col < kValueColumns; ++col) {
-    const TRecordField& field = fields[static_cast<size_t>(col)];
+  const TReportFields fields = ReportRecordFields(Record);
+  for (int32_t col = kReportStateColumn; col < kReportValueColumns; ++col) {
+    const TReportField& field = fields[static_cast<size_t>(col)];
     TKCell& cell = *Sheet.Cell(col, Row);
     cell.AssignData(std::string_view(text, static_cast<size_t>(PutShownQuotient(text, field.Raw, field.Divisor) - text)));
     cell.SetCellType(KCNumber);
     cell.SetCellStyle(kStyleCell);
-    Stats[static_cast<size_t>(col)].Add(field.Value());
+    Stats[static_cast<size_t>(col)].Add(FieldValue(field));
   }
 }
 
-void WriteStatisticsRows(TKSheet& Sheet, int32_t RecordCount, const std::array<TColumnStats, kValueColumns>& Stats) {
-  const int32_t first = kFirstRecordRow + RecordCount;
-  const std::array<const char*, 3> labels = {"MIN", "MAX", "AVG"};
-  for (int32_t k = 0; k < 3; ++k) {
-    SetText(Sheet, 0, first + k, labels[static_cast<size_t>(k)]);
-    Sheet.MergeCells()->AddAreaXY(0, first + k, 1, first + k);
-    Sheet.Cell(0, first + k)->SetCellStyle(kStyleStatLabel);
+// The three statistics rows: label, R1C1 formula over the record rows of the cell's column (each
+// row's formula reaches back to row 10 and up to the row above the statistics) and its value.
+struct TStatisticsRow {
+  const char* Label;
+  const char* Function;
+  double (*Value)(const TColumnStats&, int32_t RecordCount);
+};
+constexpr TStatisticsRow kStatisticsRows[kReportStatisticsRows] = {
+    {kReportStatisticsMarker, "MIN", [](const TColumnStats& S, int32_t) { return S.Min; }},
+    {"MAX", "MAX", [](const TColumnStats& S, int32_t) { return S.Max; }},
+    {"AVG", "AVERAGE",
+     [](const TColumnStats& S, int32_t N) { return static_cast<double>(S.Sum / static_cast<long double>(N)); }},
+};
+
+void WriteStatisticsRows(TKSheet& Sheet, int32_t RecordCount, const TReportStats& Stats) {
+  const int32_t first = kReportFirstRecordRow + RecordCount;
+  for (int32_t k = 0; k < kReportStatisticsRows; ++k) {
+    const TStatisticsRow& statistic = kStatisticsRows[k];
+    const int32_t row = first + k;
+    SetText(Sheet, kReportLabelColumn, row, statistic.Label);
+    Sheet.MergeCells()->AddAreaXY(kReportLabelColumn, row, kReportValueColumn, row);
+    Sheet.Cell(kReportLabelColumn, row)->SetCellStyle(kStyleStatLabel);
   }
-  const std::string n = IntText(RecordCount);
-  const std::string n1 = IntText(RecordCount + 1);
-  const std::string n2 = IntText(RecordCount + 2);
-  const std::array<std::string, 3> formulas = {"=MIN(R[-" + n + "]C:R[-1]C)", "=MAX(R[-" + n1 + "]C:R[-2]C)",
-                                               "=AVERAGE(R[-" + n2 + "]C:R[-3]C)"};
-  for (int32_t col = kFirstStatColumn; col < kValueColumns; ++col) {
-    const TColumnStats& stats = Stats[static_cast<size_t>(col)];
-    const std::array<double, 3> values = {stats.Min, stats.Max,
-                                          static_cast<double>(stats.Sum / static_cast<long double>(RecordCount))};
-    for (int32_t k = 0; k < 3; ++k) {
+  for (int32_t k = 0; k < kReportStatisticsRows; ++k) {
+    const TStatisticsRow& statistic = kStatisticsRows[k];
+    // Row first + k reaches back over RecordCount + k rows to row 10 and ends k + 1 rows above.
+    const std::string formula = std::string("=") + statistic.Function + "(R[-" + IntText(RecordCount + k) + "]C:R[-" +
+                                IntText(k + 1) + "]C)";
+    for (int32_t col = kReportFirstStatisticsColumn; col < kReportValueColumns; ++col) {
       TKCell& cell = *Sheet.Cell(col, first + k);
       cell.SetCellStyle(kStyleCell);
       cell.SetCellType(KCNumber);
-      cell.SetFormula(formulas[static_cast<size_t>(k)]);
-      cell.SetData(FormatGeneral(values[static_cast<size_t>(k)]));
+      cell.SetFormula(formula);
+      cell.SetData(FormatGeneral(statistic.Value(Stats[static_cast<size_t>(col)], RecordCount)));
     }
   }
 }
 
 }  // namespace
 
+TReportFields ReportRecordFields(const TFlyOSDRecord& R) {
+  return {{{0, 1},
+           {R.State, 1},
+           {R.Latitude, kDegreesDivisor},
+           {R.Longitude, kDegreesDivisor},
+           {R.MSL_Altitude, kTenthsDivisor},
+           {R.Speed, kTenthsDivisor},
+           {R.Azimuth, kTenthsDivisor},
+           {ShownTemperature(R), 1},
+           {R.RotateSpeed, 1},
+           {R.SYSBatVol, kTenthsDivisor},
+           {R.SYSBatVideo, kTenthsDivisor},
+           {R.SYSBatCur, kTenthsDivisor},
+           {R.FlyMode, 1}}};
+}
+
 void BuildFlyReport(const TFlyOSDArray& Records, int32_t RecordCount, const TFlyLogHeader& Header,
                     int32_t Version, TTABULON& Workbook, const std::string& FileName) {
   // Never trust the count beyond the records actually there.
   RecordCount = std::clamp<int32_t>(RecordCount, 0, static_cast<int32_t>(Records.size()));
 
+  // One sheet, emptied: cells, column widths and merged areas of an earlier report do not survive.
   TKSheets& sheets = *Workbook.Sheets();
   sheets.SetCount(1);
   TKSheet& sheet = *sheets.Sheet(0);
   sheet.Clear();
   sheet.MergeCells()->Clear();
-  sheets.SetCount(1);
 
   SetupStyles(*Workbook.Styles());
 
-  sheet.SetColCount(kColumnCount);
-  sheet.SetRowCount(RecordCount + 20);
+  sheet.SetColCount(kReportColumnCount);
+  sheet.SetRowCount(RecordCount + kReportRowsBesideRecords);
   TKSheetOptions& page = *sheet.SheetOptions();
   page.SetPortraitOrientation(false);
   page.SetMarginTop(10);
@@ -293,9 +290,9 @@ void BuildFlyReport(const TFlyOSDArray& Records, int32_t RecordCount, const TFly
   WriteHeaderBlock(sheet, Header, Version, FileName);
   WriteColumnTitles(sheet);
 
-  std::array<TColumnStats, kValueColumns> stats{};
+  TReportStats stats{};
   for (int32_t i = 0; i < RecordCount; ++i)
-    WriteRecordRow(sheet, kFirstRecordRow + i, Records[static_cast<size_t>(i)], stats);
+    WriteRecordRow(sheet, kReportFirstRecordRow + i, Records[static_cast<size_t>(i)], stats);
 
-  if (RecordCount > 3) WriteStatisticsRows(sheet, RecordCount, stats);
+  if (RecordCount >= kReportMinRecordsForStatistics) WriteStatisticsRows(sheet, RecordCount, stats);
 }

@@ -1,9 +1,11 @@
 // The spreadsheet report of a decoded flight log.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
+#include "export/reportlayout.h"
 #include "flightlog/flylog.h"
 
 class TTABULON;
@@ -14,3 +16,15 @@ class TTABULON;
 // than tab, LF, CR) become U+FFFD, so that any name gives readable documents.
 void BuildFlyReport(const TFlyOSDArray& Records, int32_t RecordCount, const TFlyLogHeader& Header,
                     int32_t Version, TTABULON& Workbook, const std::string& FileName);
+
+// One number column of a record row: the stored integer and its divisor (1 for whole numbers).
+// Its text is PutShownQuotient(Out, Raw, Divisor), the same in the report and in the CSV.
+struct TReportField {
+  int64_t Raw;
+  int64_t Divisor;
+};
+using TReportFields = std::array<TReportField, kReportValueColumns>;
+
+// The number columns 1 to 12 of a record's row, in report order (entry 0, the time, is unused:
+// its text is PutRecordTime).
+TReportFields ReportRecordFields(const TFlyOSDRecord& Record);

@@ -3,17 +3,15 @@
 #include <exception>
 #include <memory>
 
+#include "base/messagelog.h"
+#include "base/streams.h"
+#include "export/reportlayout.h"
 #include "tabulon/ksspxml.h"
-#include "tabulon/messagelog.h"
-#include "tabulon/streams.h"
 #include "tabulon/tabulon.h"
 
 namespace {
 
 constexpr const char* kKmlNamespace = "http://www.opengis.net/kml/2.2";
-constexpr int32_t kFirstRecordRow = 10;
-// The report keeps 20 rows besides its record rows; the last record row is RowCount - 11.
-constexpr int32_t kRowsAfterRecords = 11;
 
 const std::string& CellText(const TKSheet& Sheet, int32_t Col, int32_t Row) {
   static const std::string kEmpty;
@@ -23,11 +21,11 @@ const std::string& CellText(const TKSheet& Sheet, int32_t Col, int32_t Row) {
 
 // "longitude,latitude,altitude" exactly as the report's cells hold them.
 void AppendCoordinates(std::string& Out, const TKSheet& Sheet, int32_t Row) {
-  Out += CellText(Sheet, 3, Row);
+  Out += CellText(Sheet, kReportLongitudeColumn, Row);
   Out += ',';
-  Out += CellText(Sheet, 2, Row);
+  Out += CellText(Sheet, kReportLatitudeColumn, Row);
   Out += ',';
-  Out += CellText(Sheet, 4, Row);
+  Out += CellText(Sheet, kReportAltitudeColumn, Row);
 }
 
 std::string Coordinates(const TKSheet& Sheet, int32_t Row) {
@@ -36,9 +34,11 @@ std::string Coordinates(const TKSheet& Sheet, int32_t Row) {
   return out;
 }
 
-// The record rows run from row 10 to the row before "MIN", never beyond RowCount - 11.
+// The record rows run from row 10 to the row before the statistics marker, never beyond the last
+// row the report keeps for records.
 bool IsRecordRow(const TKSheet& Sheet, int32_t Row) {
-  return Row >= kFirstRecordRow && Row <= Sheet.RowCount() - kRowsAfterRecords && CellText(Sheet, 0, Row) != "MIN";
+  return Row >= kReportFirstRecordRow && Row <= Sheet.RowCount() - kReportRowsAfterLastRecord &&
+         CellText(Sheet, kReportTimeColumn, Row) != kReportStatisticsMarker;
 }
 
 void WritePlacemarkPoint(TKsspXMLWriter& Writer, const std::string& Name, const std::string& Description,
@@ -95,10 +95,10 @@ void WriteDocument(TKsspXMLWriter& Writer, const TKSheet& Sheet) {
   Writer.WriteCDataSection("Start point, flight path and stop point.", false, true);
   Writer.EndElement();
 
-  const int32_t first = kFirstRecordRow;
+  const int32_t first = kReportFirstRecordRow;
 
-  std::string start = "Start time: " + CellText(Sheet, 0, first) + "<br>";
-  const std::string& date = CellText(Sheet, 1, 5);
+  std::string start = "Start time: " + CellText(Sheet, kReportTimeColumn, first) + "<br>";
+  const std::string& date = CellText(Sheet, kReportValueColumn, kReportDateRow);
   if (!date.empty()) start += "Date: " + date + "<br>";
   WritePlacemarkPoint(Writer, "Start point", start, Coordinates(Sheet, first));
 
@@ -112,7 +112,7 @@ void WriteDocument(TKsspXMLWriter& Writer, const TKSheet& Sheet) {
   Writer.EndElement();
   Writer.EndElement();
 
-  WritePlacemarkPoint(Writer, "Stop point", "Stop time: " + CellText(Sheet, 0, last), Coordinates(Sheet, last));
+  WritePlacemarkPoint(Writer, "Stop point", "Stop time: " + CellText(Sheet, kReportTimeColumn, last), Coordinates(Sheet, last));
 
   Writer.EndElement();  // Document
   Writer.EndElement();  // kml
@@ -126,7 +126,7 @@ bool ExportFlightPathKml(const std::string& FileName, TTABULON& Workbook, TMessa
     // A path needs at least one record; without one the start and stop points would be read
     // from the title row.
     const TKSheet* sheet = Workbook.Sheets()->Sheet(0);
-    if (!sheet || !IsRecordRow(*sheet, kFirstRecordRow)) {
+    if (!sheet || !IsRecordRow(*sheet, kReportFirstRecordRow)) {
       LogLine(Log, "Error (kml): the report holds no flight records");
       return false;
     }

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/streams.h"
+#include "export/reportlayout.h"
 #include "tabulon/excelxml.h"
 #include "tabulon/formula.h"
 #include "tabulon/odspackage.h"
 #include "tabulon/savehelpers.h"
-#include "tabulon/streams.h"
 #include "tabulon/tabulon.h"
 
 namespace {
@@ -15,22 +16,22 @@ namespace {
 // Relative R1C1 references (R[-5]C) become A1 references with an absolute column in the
 // OpenDocument formula form ([.$C11]) with its namespace prefix (of:=), which both LibreOffice
 // and gnumeric evaluate.
-constexpr int32_t kOdsFormulaOptions = 1 + 2 + 16;
+constexpr int32_t kOdsFormulaOptions = FormulaOptOpenDocument | FormulaOptOfPrefix | FormulaOptBrackets;
 
 struct TSavedFormula {
   TKCell* Cell;
   std::string R1C1;
 };
 
-// Rewrites the statistics formulas (they stand in the last 30 rows) for the OpenDocument writer and
-// remembers the R1C1 originals, which are put back after the save whatever happens.
+// Rewrites the statistics formulas (they stand in the last rows of the report) for the OpenDocument
+// writer and remembers the R1C1 originals, which are put back after the save whatever happens.
 class TOdsFormulaScope {
  public:
   explicit TOdsFormulaScope(TKSheet* Sheet) {
     if (!Sheet) return;
-    const int32_t lowest = std::max(1, Sheet->RowCount() - 30);
+    const int32_t lowest = std::max(1, Sheet->RowCount() - kReportFormulaRowsFromEnd);
     for (int32_t row = Sheet->RowCount() - 1; row >= lowest; --row) {
-      for (int32_t col = 1; col <= 14; ++col) {
+      for (int32_t col = kReportFirstFormulaColumn; col <= kReportLastFormulaColumn; ++col) {
         TKCell* cell = Sheet->Cell(col, row);
         if (!cell || cell->Formula().empty()) continue;
         FSaved.push_back({cell, cell->Formula()});
@@ -51,9 +52,13 @@ class TOdsFormulaScope {
 }  // namespace
 
 void SaveFlyReport(const std::string& FileName, TTABULON& Workbook, int Kind) {
+  SaveFlyReport(FileName, Workbook, ReportKindOf(Kind));
+}
+
+void SaveFlyReport(const std::string& FileName, TTABULON& Workbook, TReportKind Kind) {
   const TKESaveIntArray firstSheet = {0};
   const TKESaveStrArray noNames;
-  if (Kind == kReportKindOds) {
+  if (Kind == TReportKind::Ods) {
     TOdsFormulaScope formulas(Workbook.Sheets()->Sheet(0));
     SaveWorkbookAsOds(Workbook, FileName, firstSheet, noNames, TKTextConverter(), "UTF-8", "");
     return;

@@ -2,5 +2,5 @@
 add_library(flightlog STATIC
   ${CMAKE_CURRENT_LIST_DIR}/flylog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flydisplay.cpp)
-target_link_libraries(flightlog PUBLIC tabulon_base)
+target_link_libraries(flightlog PUBLIC ventorel_base)
 ventorel_warnings(flightlog)

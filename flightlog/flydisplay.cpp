@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tabulon/numtext.h"
+#include "base/numtext.h"
 
 double ShownQuotient(int64_t Raw, int64_t Divisor) {
   return static_cast<double>(static_cast<long double>(Raw) / static_cast<long double>(Divisor));
@@ -83,12 +83,29 @@ std::string ZeroPadded(int64_t Value, int Width) {
   return out;
 }
 
+namespace {
+
+// A clock byte as at least two digits ("05", "59", and "255" for a byte no clock shows).
+char* PutClockByte(char* Out, uint8_t Value) {
+  if (Value >= 100) *Out++ = static_cast<char>('0' + Value / 100);
+  *Out++ = static_cast<char>('0' + Value / 10 % 10);
+  *Out++ = static_cast<char>('0' + Value % 10);
+  return Out;
+}
+
+}  // namespace
+
+char* PutRecordTime(char* Out, const TFlyOSDRecord& Record) {
+  Out = PutClockByte(Out, Record.Hour);
+  *Out++ = ':';
+  Out = PutClockByte(Out, Record.Minute);
+  *Out++ = ':';
+  return PutClockByte(Out, Record.Second);
+}
+
 void AppendRecordTime(std::string& Out, const TFlyOSDRecord& Record) {
-  AppendZeroPadded(Out, Record.Hour, 2);
-  Out += ':';
-  AppendZeroPadded(Out, Record.Minute, 2);
-  Out += ':';
-  AppendZeroPadded(Out, Record.Second, 2);
+  char text[kRecordTimeMaxLength];
+  Out.append(text, static_cast<size_t>(PutRecordTime(text, Record) - text));
 }
 
 std::string RecordTimeText(const TFlyOSDRecord& Record) {

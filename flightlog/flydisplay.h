@@ -43,6 +43,9 @@ void AppendZeroPadded(std::string& Out, int64_t Value, int Width);
 // Record time of day "hh:mm:ss", e.g. "09:05:03".
 std::string RecordTimeText(const TFlyOSDRecord& Record);
 void AppendRecordTime(std::string& Out, const TFlyOSDRecord& Record);
+// The same text written to Out, which has room for kRecordTimeMaxLength bytes; returns its end.
+constexpr size_t kRecordTimeMaxLength = 11;  // "255:255:255"
+char* PutRecordTime(char* Out, const TFlyOSDRecord& Record);
 
 // Log header texts: date "yyyy.mm.dd" (year 12 -> "0012"), time "hh:mm:ss", time zone in
 // decimal with a minus sign when negative (byte 0xFD -> "-3").

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tabulon/messagelog.h"
-#include "tabulon/streams.h"
+#include "base/messagelog.h"
+#include "base/streams.h"
 
 // The two structs are packed to their stored sizes, so their multi-byte fields are not aligned.
 // Copy a field before anything binds a reference to it: EXPECT_EQ, std::min/std::max and other

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "fuzzcheck.h"
+#include "fuzz/fuzzcheck.h"
 #include "tabulon/formula.h"
 #include "tabulon/savehelpers.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzzcheck.h"
+#include "fuzz/fuzzcheck.h"
 #include "tabulon/ksspxml.h"
 
 namespace {

@@ -18,15 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "base/streams.h"
 #include "export/flyreport.h"
 #include "export/kmlexport.h"
 #include "flightlog/flylog.h"
-#include "fuzzcheck.h"
+#include "fuzz/fuzzcheck.h"
 #include "tabulon/excelxml.h"
 #include "tabulon/formula.h"
 #include "tabulon/odscontent.h"
 #include "tabulon/savehelpers.h"
-#include "tabulon/streams.h"
 #include "tabulon/tabulon.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzzcheck.h"
+#include "fuzz/fuzzcheck.h"
 #include "tabulon/formula.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "fuzzcheck.h"
+#include "fuzz/fuzzcheck.h"
 #include "tabulon/savehelpers.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "fuzzcheck.h"
+#include "fuzz/fuzzcheck.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

@@ -1,4 +1,4 @@
-#include "colors.h"
+#include "tabulon/colors.h"
 
 #include <array>
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/numtext.h"
 #include "tabulon/ksspxml.h"
-#include "tabulon/numtext.h"
 #include "tabulon/styles.h"
 #include "tabulon/workbook.h"
 

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/numtext.h"
+#include "base/streams.h"
 #include "tabulon/cellpieces.h"
 #include "tabulon/excelstyles.h"
 #include "tabulon/mergemap.h"
-#include "tabulon/numtext.h"
-#include "tabulon/streams.h"
 #include "tabulon/workbook.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "font.h"
+#include "tabulon/font.h"
 
 #include <cmath>
 

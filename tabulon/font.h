@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "colors.h"
-#include "persistent.h"
+#include "base/persistent.h"
+#include "tabulon/colors.h"
 
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsStrikeOut = 4, fsUnderline = 8 };
 using TFontStyles = uint8_t;  // a set of TFontStyle flags

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "tabulon/numtext.h"
+#include "base/numtext.h"
 #include "tabulon/savehelpers.h"
 
 namespace {

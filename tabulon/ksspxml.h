@@ -34,8 +34,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tabulon/persistent.h"
-#include "tabulon/streams.h"
+#include "base/persistent.h"
+#include "base/streams.h"
 
 // Optional text-to-text conversion of output pieces (for example a code-page conversion).
 // An empty function means no conversion.

@@ -3,5 +3,5 @@ add_library(tabulon_model STATIC
   ${CMAKE_CURRENT_LIST_DIR}/sheets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbook.cpp)
 target_include_directories(tabulon_model PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(tabulon_model PUBLIC tabulon_styles tabulon_base)
+target_link_libraries(tabulon_model PUBLIC tabulon_styles ventorel_base)
 ventorel_warnings(tabulon_model)

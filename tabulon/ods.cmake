@@ -10,6 +10,6 @@ add_library(tabulon_ods STATIC
   ${CMAKE_CURRENT_LIST_DIR}/odszip.cpp)
 target_include_directories(tabulon_ods PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(tabulon_ods
-  PUBLIC tabulon_savehelpers tabulon_model tabulon_styles tabulon_xml tabulon_base
+  PUBLIC tabulon_savehelpers tabulon_model tabulon_styles tabulon_xml ventorel_base
   PRIVATE PkgConfig::LIBZIP PkgConfig::LIBISAL ZLIB::ZLIB Threads::Threads)
 ventorel_warnings(tabulon_ods)

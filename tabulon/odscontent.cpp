@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/numtext.h"
 #include "tabulon/cellpieces.h"
 #include "tabulon/mergemap.h"
-#include "tabulon/numtext.h"
 #include "tabulon/sheets.h"
 #include "tabulon/workbook.h"
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "tabulon/streams.h"
+#include "base/streams.h"
 
 // igzip's (ISA-L's) level for the package entries, chosen from measurements of a report sheet of
 // 15 x 100,020 cells (239 MB of content.xml) on the target machines, one thread each:

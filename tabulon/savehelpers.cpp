@@ -8,8 +8,8 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "base/numtext.h"
 #include "tabulon/ksspxml.h"
-#include "tabulon/numtext.h"
 #include "tabulon/sheets.h"
 #include "tabulon/workbook.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tabulon/datetime.h"
+#include "base/datetime.h"
 
 class TTABULON;
 class TKsspXMLWriter;

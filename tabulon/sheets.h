@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/persistent.h"
 #include "tabulon/colors.h"
-#include "tabulon/persistent.h"
 #include "tabulon/styles.h"
 
 class TTABULON;

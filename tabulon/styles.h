@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/persistent.h"
 #include "tabulon/colors.h"
 #include "tabulon/font.h"
-#include "tabulon/persistent.h"
 
 // Line kind of a border side.
 enum TKBorderType : uint8_t {

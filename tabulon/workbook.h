@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "tabulon/datetime.h"
-#include "tabulon/persistent.h"
+#include "base/datetime.h"
+#include "base/persistent.h"
 #include "tabulon/sheets.h"
 #include "tabulon/styles.h"
 

@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "export/flyreport.h"
+#include "base/messagelog.h"
+#include "export/decodedlog.h"
 #include "export/kmlexport.h"
 #include "export/reportsave.h"
-#include "flightlog/flylog.h"
-#include "tabulon/messagelog.h"
 #include "tabulon/tabulon.h"
 
 namespace {
@@ -62,7 +61,7 @@ bool WriteOutput(const std::string& Output, TOutputKind Kind, TTABULON& Workbook
       for (const std::string& line : log.Lines) std::fprintf(stderr, "ventorel-export: %s\n", line.c_str());
       return false;
     }
-    SaveFlyReport(Output, Workbook, Kind == TOutputKind::Ods ? kReportKindOds : kReportKindExcelXml);
+    SaveFlyReport(Output, Workbook, Kind == TOutputKind::Ods ? TReportKind::Ods : TReportKind::ExcelXml);
     return true;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "ventorel-export: cannot write %s: %s\n", Output.c_str(), e.what());
@@ -96,15 +95,8 @@ int main(int argc, char** argv) {
 
   try {
     TTABULON workbook(nullptr);
-    {
-      TFlyOSDArray records;
-      int32_t recordCount = 0;
-      TFlyLogHeader header{};
-      int32_t version = 0;
-      TStderrLog log(logFile);
-      ReadFlyLog(logFile, records, recordCount, header, version, &log);
-      BuildFlyReport(records, recordCount, header, version, workbook, logFile);
-    }
+    TStderrLog log(logFile);
+    ReadLogIntoReport(logFile, workbook, &log);
     int status = kExitOk;
     for (const auto& [output, kind] : outputs)
       if (!WriteOutput(output, kind, workbook)) status = kExitFailed;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tabulon/streams.h"
+#include "base/streams.h"
 #include "tools/flightgen.h"
 
 namespace {

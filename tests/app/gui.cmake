@@ -6,7 +6,6 @@ if(TARGET ventorel_gui)
       ${CMAKE_CURRENT_LIST_DIR}/test_gui_${_gui_test}.cpp
       ${CMAKE_CURRENT_LIST_DIR}/guitestutil.h)
     set_target_properties(test_gui_${_gui_test} PROPERTIES AUTOMOC ON)
-    target_include_directories(test_gui_${_gui_test} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
     target_link_libraries(test_gui_${_gui_test} PRIVATE ventorel_gui flightgen Qt6::Test)
     target_compile_definitions(test_gui_${_gui_test} PRIVATE VENTOREL_PROGRAM="$<TARGET_FILE:ventorel>")
     ventorel_warnings(test_gui_${_gui_test})

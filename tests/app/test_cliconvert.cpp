@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cliconvert.h"
-#include "exportfixture.h"
+#include "tests/export/exportfixture.h"
 #include "tools/flightgen.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "app/appconfig.h"
 #include "app/unit_about.h"
-#include "guitestutil.h"
+#include "tests/app/guitestutil.h"
 
 // Catches the addresses the about box opens instead of starting a browser.
 class TUrlCatcher : public QObject {

@@ -23,8 +23,8 @@
 #include "app/unit_about.h"
 #include "app/unit_main.h"
 #include "flightlog/flydisplay.h"
-#include "guitestutil.h"
 #include "tabulon/tabulon.h"
+#include "tests/app/guitestutil.h"
 
 namespace {
 

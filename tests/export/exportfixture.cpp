@@ -1,4 +1,4 @@
-#include "exportfixture.h"
+#include "tests/export/exportfixture.h"
 
 #include "tests/common/readers.h"
 

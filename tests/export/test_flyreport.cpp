@@ -3,8 +3,8 @@
 #include <clocale>
 
 #include "export/flyreport.h"
-#include "exportfixture.h"
 #include "tabulon/tabulon.h"
+#include "tests/export/exportfixture.h"
 
 namespace {
 

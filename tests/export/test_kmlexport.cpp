@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "base/messagelog.h"
 #include "export/flyreport.h"
 #include "export/kmlexport.h"
-#include "exportfixture.h"
-#include "tests/common/schemas.h"
-#include "tabulon/messagelog.h"
 #include "tabulon/tabulon.h"
+#include "tests/common/schemas.h"
+#include "tests/export/exportfixture.h"
 
 namespace {
 

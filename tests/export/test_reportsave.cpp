@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "base/streams.h"
 #include "export/flyreport.h"
 #include "export/reportsave.h"
-#include "exportfixture.h"
-#include "tabulon/streams.h"
 #include "tabulon/tabulon.h"
+#include "tests/export/exportfixture.h"
 
 namespace {
 
@@ -20,15 +20,15 @@ TEST(ReportSave, EachFormatGetsItsFormulaNotationInAnySaveOrder) {
   TTempDir dir;
   TTABULON workbook(nullptr);
   BuildReport(workbook, 5);
-  const int kinds[] = {kReportKindOds, kReportKindExcelXml, kReportKindExcelXml, kReportKindOds, kReportKindOds};
+  const TReportKind kinds[] = {TReportKind::Ods, TReportKind::ExcelXml, TReportKind::ExcelXml, TReportKind::Ods, TReportKind::Ods};
   int n = 0;
-  for (int kind : kinds) {
+  for (TReportKind kind : kinds) {
     std::string name = "r";
     name += std::to_string(n++);
-    name += kind == kReportKindOds ? ".ods" : ".xml";
+    name += kind == TReportKind::Ods ? ".ods" : ".xml";
     const auto file = dir / name;
     SaveFlyReport(file.string(), workbook, kind);
-    if (kind == kReportKindOds) {
+    if (kind == TReportKind::Ods) {
       const std::string content = ReadZipEntry(file, "content.xml");
       EXPECT_NE(content.find("table:formula=\"of:=MIN([.$C11]:[.$C15])\""), std::string::npos) << file;
       EXPECT_NE(content.find("table:formula=\"of:=AVERAGE([.$M11]:[.$M15])\""), std::string::npos) << file;
@@ -47,8 +47,8 @@ TEST(ReportSave, FewRecordsGiveNoFormula) {
   TTempDir dir;
   TTABULON workbook(nullptr);
   BuildReport(workbook, 3);
-  SaveFlyReport((dir / "r.ods").string(), workbook, kReportKindOds);
-  SaveFlyReport((dir / "r.xml").string(), workbook, kReportKindExcelXml);
+  SaveFlyReport((dir / "r.ods").string(), workbook, TReportKind::Ods);
+  SaveFlyReport((dir / "r.xml").string(), workbook, TReportKind::ExcelXml);
   EXPECT_EQ(ReadZipEntry(dir / "r.ods", "content.xml").find("table:formula"), std::string::npos);
   EXPECT_EQ(ReadBytes(dir / "r.xml").find("ss:Formula"), std::string::npos);
 }
@@ -57,19 +57,19 @@ TEST(ReportSave, AFileThatCannotBeCreatedRaisesAndLeavesNothing) {
   TTempDir dir;
   TTABULON workbook(nullptr);
   BuildReport(workbook, 5);
-  for (int kind : {kReportKindExcelXml, kReportKindOds}) {
+  for (TReportKind kind : {TReportKind::ExcelXml, TReportKind::Ods}) {
     const std::string target = (dir / "missing" / "r.out").string();
-    EXPECT_THROW(SaveFlyReport(target, workbook, kind), EStreamError) << kind;
+    EXPECT_THROW(SaveFlyReport(target, workbook, kind), EStreamError) << static_cast<int>(kind);
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
   }
   try {
-    SaveFlyReport((dir / "missing" / "r.xml").string(), workbook, kReportKindExcelXml);
+    SaveFlyReport((dir / "missing" / "r.xml").string(), workbook, TReportKind::ExcelXml);
   } catch (const EStreamError& e) {
     EXPECT_EQ(std::string(e.what()), "Can not create file " + (dir / "missing" / "r.xml").string());
   }
   // A folder in the way: the folder stays, nothing else appears.
   std::filesystem::create_directory(dir / "taken.xml");
-  EXPECT_THROW(SaveFlyReport((dir / "taken.xml").string(), workbook, kReportKindExcelXml), EStreamError);
+  EXPECT_THROW(SaveFlyReport((dir / "taken.xml").string(), workbook, TReportKind::ExcelXml), EStreamError);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.xml"));
   EXPECT_EQ(workbook.Sheets()->Sheet(0)->Cell(2, 15)->Formula(), "=MIN(R[-5]C:R[-1]C)");
 }

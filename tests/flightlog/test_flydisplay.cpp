@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
+#include "base/numtext.h"
 #include "flightlog/flydisplay.h"
-#include "tabulon/numtext.h"
 
 namespace {
 

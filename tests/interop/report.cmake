@@ -3,9 +3,9 @@
 include(${CMAKE_SOURCE_DIR}/tests/common/testsupport.cmake)
 ventorel_add_gtest(test_interop_report
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/report_fixture.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/report_readers_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/report_kml_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/report_newuser_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_report_readers.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_report_kml.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_report_newuser.cpp
   LIBS flightgen ventorel_testsupport)
 target_include_directories(test_interop_report PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(test_interop_report PRIVATE

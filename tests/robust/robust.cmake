@@ -6,7 +6,6 @@ ventorel_add_gtest(test_robust
           ${CMAKE_CURRENT_LIST_DIR}/test_oddinputs.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_findings.cpp
   LIBS ventorel_export flightgen ventorel_testsupport)
-target_include_directories(test_robust PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(test_robust PRIVATE VENTOREL_EXPORT_PROGRAM="$<TARGET_FILE:ventorel-export>")
 add_dependencies(test_robust ventorel-export)
 # The command-line conversion is part of the window program's build.

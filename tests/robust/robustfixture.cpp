@@ -1,4 +1,4 @@
-#include "robustfixture.h"
+#include "tests/robust/robustfixture.h"
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/streams.h"
 #include "export/flyreport.h"
-#include "tabulon/streams.h"
 #include "tabulon/tabulon.h"
 #include "tools/flightgen.h"
 

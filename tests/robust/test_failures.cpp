@@ -11,16 +11,16 @@
 #include <functional>
 #include <memory>
 
+#include "base/streams.h"
 #include "export/kmlexport.h"
 #include "export/reportsave.h"
 #include "flightlog/flylog.h"
-#include "robustfixture.h"
 #include "tabulon/excelxml.h"
 #include "tabulon/ksspxml.h"
 #include "tabulon/odscontent.h"
 #include "tabulon/savehelpers.h"
-#include "tabulon/streams.h"
 #include "tabulon/tabulon.h"
+#include "tests/robust/robustfixture.h"
 
 #ifdef VENTOREL_HAVE_CLI
 #include "app/cliconvert.h"
@@ -44,7 +44,7 @@ struct TWriter {
   bool TellsWhy = true;  // its message names the file (the silent conversion has only its exit code)
 };
 
-TOutcome SaveReport(TTABULON& Report, const fs::path& Target, int Kind) {
+TOutcome SaveReport(TTABULON& Report, const fs::path& Target, TReportKind Kind) {
   TOutcome outcome;
   try {
     SaveFlyReport(Target.string(), Report, Kind);
@@ -82,9 +82,9 @@ TOutcome RunExportTool(const fs::path& Log, const fs::path& Target) {
 std::vector<TWriter> Writers() {
   std::vector<TWriter> writers = {
       {"SaveFlyReport as Excel 2003 XML", ".xml",
-       [](const fs::path&, TTABULON& r, const fs::path& t) { return SaveReport(r, t, kReportKindExcelXml); }},
+       [](const fs::path&, TTABULON& r, const fs::path& t) { return SaveReport(r, t, TReportKind::ExcelXml); }},
       {"SaveFlyReport as OpenDocument", ".ods",
-       [](const fs::path&, TTABULON& r, const fs::path& t) { return SaveReport(r, t, kReportKindOds); }},
+       [](const fs::path&, TTABULON& r, const fs::path& t) { return SaveReport(r, t, TReportKind::Ods); }},
       {"ExportFlightPathKml", ".kml", [](const fs::path&, TTABULON& r, const fs::path& t) { return ExportKml(r, t); }},
       {"ventorel-export .xml", ".xml", [](const fs::path& l, TTABULON&, const fs::path& t) { return RunExportTool(l, t); }},
       {"ventorel-export .ods", ".ods", [](const fs::path& l, TTABULON&, const fs::path& t) { return RunExportTool(l, t); }},

@@ -4,16 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "base/streams.h"
 #include "export/flyreport.h"
-#include "robustfixture.h"
 #include "tabulon/excelxml.h"
 #include "tabulon/formula.h"
 #include "tabulon/ksspxml.h"
 #include "tabulon/odscontent.h"
 #include "tabulon/savehelpers.h"
-#include "tabulon/streams.h"
 #include "tabulon/styles.h"
 #include "tabulon/tabulon.h"
+#include "tests/robust/robustfixture.h"
 
 namespace robust {
 namespace {

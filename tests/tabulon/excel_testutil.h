@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/streams.h"
 #include "tabulon/excelxml.h"
-#include "tabulon/streams.h"
 #include "tabulon/workbook.h"
 #include "tests/common/xmldoc.h"
 #include "tests/tabulon/writer_testutil.h"

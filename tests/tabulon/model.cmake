@@ -1,3 +1,3 @@
 ventorel_add_gtest(test_tabulon_model
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/model_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_model.cpp
   LIBS tabulon_model)

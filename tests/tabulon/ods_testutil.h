@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "tabulon/datetime.h"
+#include "base/datetime.h"
+#include "base/streams.h"
 #include "tabulon/odscontent.h"
-#include "tabulon/streams.h"
 #include "tabulon/tabulon.h"
 #include "tests/common/files.h"
 #include "tests/common/zipfile.h"
-#include "writer_testutil.h"
+#include "tests/tabulon/writer_testutil.h"
 
 namespace odstest {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/streams.h"
 #include "tabulon/ksspxml.h"
-#include "tabulon/streams.h"
 #include "tests/common/files.h"
 
 namespace fs = std::filesystem;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "tabulon/datetime.h"
+#include "base/datetime.h"
+#include "base/streams.h"
 #include "tabulon/formula.h"
 #include "tabulon/ksspxml.h"
 #include "tabulon/savehelpers.h"
 #include "tabulon/sheets.h"
-#include "tabulon/streams.h"
 #include "tabulon/workbook.h"
 
 namespace {

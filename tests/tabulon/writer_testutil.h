@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tabulon/datetime.h"
+#include "base/datetime.h"
 #include "tabulon/tabulon.h"
 
 namespace writertest {

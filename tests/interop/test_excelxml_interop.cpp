@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "tabulon/datetime.h"
+#include "base/datetime.h"
 #include "tabulon/excelxml.h"
 #include "tabulon/workbook.h"
 #include "tests/common/files.h"

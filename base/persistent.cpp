@@ -1,4 +1,4 @@
-#include "persistent.h"
+#include "base/persistent.h"
 
 #include <algorithm>
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ods_testutil.h"
 #include "tabulon/odscontent.h"
 #include "tabulon/tabulon.h"
+#include "tests/tabulon/ods_testutil.h"
 
 using namespace odstest;
 

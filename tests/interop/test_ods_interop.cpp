@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../tabulon/ods_testutil.h"
-#include "tabulon/numtext.h"
+#include "base/numtext.h"
 #include "tabulon/odspackage.h"
 #include "tabulon/tabulon.h"
 #include "tests/common/readers.h"

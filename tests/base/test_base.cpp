@@ -6,12 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tabulon/colors.h"
-#include "tabulon/datetime.h"
-#include "tabulon/font.h"
-#include "tabulon/numtext.h"
-#include "tabulon/persistent.h"
-#include "tabulon/streams.h"
+#include "base/datetime.h"
+#include "base/numtext.h"
+#include "base/persistent.h"
+#include "base/streams.h"
 #include "tests/common/files.h"
 
 namespace fs = std::filesystem;
@@ -25,23 +23,34 @@ class TNamed : public TPersistent {
   const char* ClassName() const override { return "TNamed"; }
 };
 
+// Accepts its own class only, as every model class does.
+class TTarget : public TPersistent {
+ public:
+  const char* ClassName() const override { return "TTarget"; }
+  void Assign(const TPersistent* Source) override {
+    if (!dynamic_cast<const TTarget*>(Source)) TPersistent::Assign(Source);
+  }
+};
+
 }  // namespace
 
 TEST(Persistent, AssignErrorNamesBothClasses) {
-  TFont font;
+  TTarget target;
   TNamed other;
   try {
-    font.Assign(nullptr);
+    target.Assign(nullptr);
     FAIL();
   } catch (const EConvertError& e) {
-    EXPECT_STREQ(e.what(), "Cannot assign a nil to a TFont.");
+    EXPECT_STREQ(e.what(), "Cannot assign a nil to a TTarget.");
   }
   try {
-    font.Assign(&other);
+    target.Assign(&other);
     FAIL();
   } catch (const EConvertError& e) {
-    EXPECT_STREQ(e.what(), "Cannot assign a TNamed to a TFont.");
+    EXPECT_STREQ(e.what(), "Cannot assign a TNamed to a TTarget.");
   }
+  TTarget same;
+  EXPECT_NO_THROW(target.Assign(&same));
 }
 
 TEST(Component, OwnerDestroysChildrenAndChildLeavesOwner) {
@@ -54,31 +63,6 @@ TEST(Component, OwnerDestroysChildrenAndChildLeavesOwner) {
   delete a;  // a child destroyed early unregisters itself
   EXPECT_EQ(owner->ComponentCount(), 1);
   owner.reset();  // destroys b; ASan reports a leak or double free if this is wrong
-}
-
-TEST(Font, DefaultsAndSizeHeightRelation) {
-  TFont font;
-  EXPECT_EQ(font.Name(), "default");
-  EXPECT_EQ(font.Size(), 10);
-  EXPECT_EQ(font.Height(), -13);
-  EXPECT_EQ(font.CharSet(), 1);
-  EXPECT_EQ(font.Color(), clBlack);
-  font.SetHeight(-11);
-  EXPECT_EQ(font.Size(), 8);
-  font.SetSize(12);
-  EXPECT_EQ(font.Height(), -16);
-  TFont copy;
-  font.SetStyleFlag(fsBold, true);
-  copy.Assign(&font);
-  EXPECT_TRUE(copy.HasStyle(fsBold));
-  EXPECT_EQ(copy.Size(), 12);
-}
-
-TEST(Colors, SystemColorsResolveThroughTable) {
-  EXPECT_EQ(ColorToRGB(clWindow), 0xFFFFFFu);
-  EXPECT_EQ(ColorToRGB(clWindowText), 0u);
-  EXPECT_EQ(ColorToRGB(0x00FF8040), 0xFF8040u);
-  EXPECT_EQ(ColorToRGB(clSystemColor + 999), 0u);
 }
 
 TEST(DateTime, EncodeDecodeRoundTrip) {

@@ -1,4 +1,4 @@
-#include "datetime.h"
+#include "base/datetime.h"
 
 #include <chrono>
 #include <cmath>

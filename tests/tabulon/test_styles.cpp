@@ -45,6 +45,34 @@ void MakeDistinct(TKStyle& Style) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Font and colours
+
+TEST(Font, DefaultsAndSizeHeightRelation) {
+  TFont font;
+  EXPECT_EQ(font.Name(), "default");
+  EXPECT_EQ(font.Size(), 10);
+  EXPECT_EQ(font.Height(), -13);
+  EXPECT_EQ(font.CharSet(), 1);
+  EXPECT_EQ(font.Color(), clBlack);
+  font.SetHeight(-11);
+  EXPECT_EQ(font.Size(), 8);
+  font.SetSize(12);
+  EXPECT_EQ(font.Height(), -16);
+  TFont copy;
+  font.SetStyleFlag(fsBold, true);
+  copy.Assign(&font);
+  EXPECT_TRUE(copy.HasStyle(fsBold));
+  EXPECT_EQ(copy.Size(), 12);
+}
+
+TEST(Colors, SystemColorsResolveThroughTable) {
+  EXPECT_EQ(ColorToRGB(clWindow), 0xFFFFFFu);
+  EXPECT_EQ(ColorToRGB(clWindowText), 0u);
+  EXPECT_EQ(ColorToRGB(0x00FF8040), 0xFF8040u);
+  EXPECT_EQ(ColorToRGB(clSystemColor + 999), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Enumeration texts
 
 TEST(StyleTexts, EveryValueHasItsText) {

@@ -1,4 +1,4 @@
 include(${CMAKE_SOURCE_DIR}/tests/common/testsupport.cmake)
-ventorel_add_gtest(test_tabulon_base
+ventorel_add_gtest(test_base
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_base.cpp
-  LIBS tabulon_base ventorel_testsupport)
+  LIBS ventorel_base ventorel_testsupport)

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "ods_testutil.h"
-#include "tests/common/schemas.h"
-#include "tests/common/xmldoc.h"
 #include "tabulon/odscontent.h"
 #include "tabulon/odspackage.h"
 #include "tabulon/odszip.h"
 #include "tabulon/tabulon.h"
+#include "tests/common/schemas.h"
+#include "tests/common/xmldoc.h"
+#include "tests/tabulon/ods_testutil.h"
 
 using namespace odstest;
 
