@@ -31,5 +31,5 @@ target_link_libraries(ventorel_gui PUBLIC
 ventorel_warnings(ventorel_gui)
 
 add_executable(ventorel ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-target_link_libraries(ventorel PRIVATE ventorel_gui ventorel_cli)
+target_link_libraries(ventorel PRIVATE ventorel_gui ventorel_entry)
 ventorel_warnings(ventorel)

@@ -68,7 +68,7 @@ TfrmMain::TfrmMain(QWidget* Parent) : QMainWindow(Parent), FDialogs(MakeQtFileDi
   CreateWorkbook();
 
   auto* Drop = new TLogFileDrop(this);
-  connect(Drop, &TLogFileDrop::LogFileDropped, this, &TfrmMain::LoadLogFile);
+  connect(Drop, &TLogFileDrop::LogFileDropped, this, &TfrmMain::OpenLogFile);
 
   resize(kClientWidth, kClientHeight + MainMenu->sizeHint().height());
   if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
@@ -314,10 +314,10 @@ void TfrmMain::SetDataLoaded(bool Value) {
 
 void TfrmMain::LoadLog() {
   if (!FDialogs->Execute(ODR, this)) return;
-  LoadLogFile(ODR.FileName);
+  OpenLogFile(ODR.FileName);
 }
 
-void TfrmMain::LoadLogFile(const QString& FileName) {
+void TfrmMain::OpenLogFile(const QString& FileName) {
   bool chartChanged = false;
   try {
     SetDataLoaded(false);

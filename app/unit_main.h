@@ -46,6 +46,10 @@ class TfrmMain : public QMainWindow {
   // The file dialogs are run through this runner (tests answer them themselves).
   void SetFileDialogRunner(std::unique_ptr<TFileDialogRunner> Runner);
 
+  // Loads FileName exactly as the load command does once its dialog is confirmed: a log given
+  // on the command line or dropped on the window.
+  void OpenLogFile(const QString& FileName);
+
   // Components.
   QCustomPlot* FlyChart;
   TLineSeries* SerMSL_Altitude;
@@ -106,8 +110,6 @@ class TfrmMain : public QMainWindow {
 
   void SetDataLoaded(bool Value);
   void LoadLog();
-  // Loading from a chosen name: the part of LoadLog after its dialog, shared with file drops.
-  void LoadLogFile(const QString& FileName);
   // Fills the six series with one point per record (x = index / 2, y = the shown value).
   void ShowRecords(const TFlyOSDArray& Records);
   void SaveSpreadsheet();

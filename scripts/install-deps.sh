@@ -16,6 +16,7 @@ run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqcustomplot-dev
   libzip-dev libisal-dev zlib1g-dev
+  libcli11-dev nlohmann-json3-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev

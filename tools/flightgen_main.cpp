@@ -1,114 +1,83 @@
 // ventorel-flightgen: writes a sample .r flight log.
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "base/numtext.h"
 #include "base/streams.h"
+#include "base/version.h"
 #include "tools/flightgen.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: ventorel-flightgen [options] OUTPUT.r\n"
-    "Writes a sample flight log: take-off, climb, circuits, return and landing,\n"
-    "two records a second.\n"
-    "\n"
-    "Options:\n"
-    "  --records N       number of records (default 2400, twenty minutes)\n"
-    "  --version 1|2     log version (default 2, with a header block)\n"
-    "  --seed S          seed of the noise (default 1)\n"
-    "  --lat DEGREES     start latitude (default 47.397742)\n"
-    "  --lon DEGREES     start longitude (default 8.545594)\n"
-    "  --ground-alt M    ground altitude above sea level in metres (default 430)\n"
-    "  --ground-temp C   ground temperature in degrees Celsius (default 2)\n"
-    "  --start \"YYYY-MM-DD HH:MM:SS\"  date and time of the start (default 2024-06-15 10:30:00)\n"
-    "  --tz H            time zone in hours from UTC (default 2)\n"
-    "  --short-every N   every N-th block holds fewer records (default 0: all full)\n"
-    "  --cut-filler      end the file right after the last record\n"
-    "  --help            show this text\n";
+constexpr int kExitWritten = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
 
-class TUsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-template <typename T>
-T ParseNumber(std::string_view Option, std::string_view Text) {
-  T value{};
-  const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
-  if (error != std::errc() || end != Text.data() + Text.size() || Text.empty())
-    throw TUsageError(std::string(Option) + ": not a number: " + std::string(Text));
-  return value;
-}
-
-// "YYYY-MM-DD HH:MM:SS"
-void ParseStart(std::string_view Text, TFlightGenOptions& O) {
+// "YYYY-MM-DD HH:MM:SS" into the start fields; false when Text has another shape.
+bool ParseStart(std::string_view Text, TFlightGenOptions& O) {
   if (Text.size() != 19 || Text[4] != '-' || Text[7] != '-' || Text[10] != ' ' || Text[13] != ':' ||
       Text[16] != ':')
-    throw TUsageError("--start: expected \"YYYY-MM-DD HH:MM:SS\", got \"" + std::string(Text) + "\"");
-  O.Year = ParseNumber<int>("--start", Text.substr(0, 4));
-  O.Month = ParseNumber<int>("--start", Text.substr(5, 2));
-  O.Day = ParseNumber<int>("--start", Text.substr(8, 2));
-  O.Hour = ParseNumber<int>("--start", Text.substr(11, 2));
-  O.Minute = ParseNumber<int>("--start", Text.substr(14, 2));
-  O.Second = ParseNumber<int>("--start", Text.substr(17, 2));
+    return false;
+  const auto field = [Text](size_t Offset, size_t Length, int& Value) {
+    const char* first = Text.data() + Offset;
+    const auto [end, error] = std::from_chars(first, first + Length, Value);
+    return error == std::errc() && end == first + Length;
+  };
+  return field(0, 4, O.Year) && field(5, 2, O.Month) && field(8, 2, O.Day) && field(11, 2, O.Hour) &&
+         field(14, 2, O.Minute) && field(17, 2, O.Second);
 }
 
-// Fills Options and Output from the arguments; true when --help was asked for.
-bool ParseArguments(int argc, char** argv, TFlightGenOptions& O, std::string& Output) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") return true;
-    if (arg == "--cut-filler") {
-      O.CutLastFiller = true;
-      continue;
-    }
-    if (arg.starts_with("--")) {
-      if (i + 1 >= argc) throw TUsageError(std::string(arg) + ": missing value");
-      const std::string_view value = argv[++i];
-      if (arg == "--records") O.Records = ParseNumber<int32_t>(arg, value);
-      else if (arg == "--version") {
-        O.Version = ParseNumber<int>(arg, value);
-        if (O.Version != 1 && O.Version != 2) throw TUsageError("--version: 1 or 2");
-      } else if (arg == "--seed") O.Seed = ParseNumber<uint32_t>(arg, value);
-      else if (arg == "--lat") O.StartLat = ParseNumber<double>(arg, value);
-      else if (arg == "--lon") O.StartLon = ParseNumber<double>(arg, value);
-      else if (arg == "--ground-alt") O.GroundAltitude = ParseNumber<double>(arg, value);
-      else if (arg == "--ground-temp") O.GroundTemperature = ParseNumber<double>(arg, value);
-      else if (arg == "--start") ParseStart(value, O);
-      else if (arg == "--tz") O.TimeZone = ParseNumber<int>(arg, value);
-      else if (arg == "--short-every") O.ShortBlockEvery = ParseNumber<int>(arg, value);
-      else throw TUsageError("unknown option " + std::string(arg));
-      continue;
-    }
-    if (!Output.empty()) throw TUsageError("more than one output file");
-    Output = arg;
-  }
-  if (Output.empty()) throw TUsageError("no output file");
-  try {
-    CheckFlightGenOptions(O);
-  } catch (const std::invalid_argument& e) {
-    throw TUsageError(e.what());
-  }
-  return false;
+// The options of the command line over Options (whose values are the defaults shown).
+void DescribeOptions(CLI::App& App, TFlightGenOptions& O, std::string& Start, std::string& Output) {
+  App.add_option("--records", O.Records, "number of records, two a second")->capture_default_str();
+  App.add_option("--log-version", O.Version, "log version: 2 has a header block with the date, 1 has none")
+      ->check(CLI::IsMember({1, 2}))
+      ->capture_default_str();
+  App.add_option("--seed", O.Seed, "seed of the noise")->capture_default_str();
+  // Coordinates with all their digits (the option's own default text keeps six).
+  App.add_option("--lat", O.StartLat, "start latitude in degrees")->default_str(FormatGeneral(O.StartLat));
+  App.add_option("--lon", O.StartLon, "start longitude in degrees")->default_str(FormatGeneral(O.StartLon));
+  App.add_option("--ground-alt", O.GroundAltitude, "ground altitude above sea level in metres")->capture_default_str();
+  App.add_option("--ground-temp", O.GroundTemperature, "ground temperature in degrees Celsius")
+      ->capture_default_str();
+  App.add_option("--start", Start, "date and time of the start, \"YYYY-MM-DD HH:MM:SS\"")->capture_default_str();
+  App.add_option("--tz", O.TimeZone, "time zone in hours east of UTC")->capture_default_str();
+  App.add_option("--short-every", O.ShortBlockEvery, "every N-th block holds fewer records (0: all full)")
+      ->capture_default_str();
+  App.add_flag("--cut-filler", O.CutLastFiller, "end the file right after the last record");
+  App.add_option("OUTPUT.r", Output, "the log to write (replaced only when complete)")->required();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   TFlightGenOptions options;
+  std::string start = "2024-06-15 10:30:00";
   std::string output;
+  CLI::App app("Writes a sample flight log: take-off, climb, circuits, return and landing, two records a second.",
+               "ventorel-flightgen");
+  app.set_version_flag("--version", std::string("ventorel-flightgen ") + kVentorelVersion);
+  DescribeOptions(app, options, start, output);
   try {
-    if (ParseArguments(argc, argv, options, output)) {
-      std::fputs(kUsage, stdout);
-      return 0;
+    app.parse(argc, argv);
+    if (!ParseStart(start, options)) throw CLI::ValidationError("--start", "expected \"YYYY-MM-DD HH:MM:SS\", got \"" + start + "\"");
+    try {
+      CheckFlightGenOptions(options);
+    } catch (const std::invalid_argument& e) {
+      throw CLI::ValidationError(e.what());
     }
-  } catch (const TUsageError& e) {
-    std::fprintf(stderr, "ventorel-flightgen: %s\n\n%s", e.what(), kUsage);
-    return 2;
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "ventorel-flightgen: %s\nRun with --help for the options.\n", e.what());
+    return kExitUsage;
   }
   try {
     const std::string bytes = GenerateFlightLog(options);
@@ -117,7 +86,7 @@ int main(int argc, char** argv) {
     file.Commit();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "ventorel-flightgen: %s\n", e.what());
-    return 1;
+    return kExitFailed;
   }
-  return 0;
+  return kExitWritten;
 }

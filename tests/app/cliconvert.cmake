@@ -4,3 +4,11 @@ if(TARGET ventorel_cli)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cliconvert.cpp ${CMAKE_SOURCE_DIR}/tests/export/exportfixture.cpp
     LIBS ventorel_cli flightgen ventorel_testsupport)
 endif()
+# The entry's decision, and the program run without a window system.
+if(TARGET ventorel_entry AND TARGET ventorel)
+  ventorel_add_gtest(test_entry
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_entry.cpp
+    LIBS ventorel_entry flightgen ventorel_testsupport)
+  target_compile_definitions(test_entry PRIVATE VENTOREL_PROGRAM="$<TARGET_FILE:ventorel>")
+  add_dependencies(test_entry ventorel)
+endif()

@@ -58,3 +58,18 @@ TEST(CommandLineConversion, AFailedConversionKeepsTheOldOutput) {
   EXPECT_EQ(RunCommandLineConversion((dir / "nothing.r").string(), (dir / "out.xml").string()), 1);
   EXPECT_EQ(ReadBytes(dir / "out.xml"), "previous report");
 }
+
+TEST(CommandLineConversion, NeverWritesOverItsLogOrAnotherLog) {
+  TTempDir dir;
+  const std::string log = SampleLog(12);
+  WriteBytes(dir / "flight.r", log);
+  WriteBytes(dir / "older.R", "older log");
+  std::filesystem::create_symlink("flight.r", dir / "report.xml");
+  for (const char* output : {"flight.r", "report.xml", "older.R"}) {
+    EXPECT_EQ(RunCommandLineConversion((dir / "flight.r").string(), (dir / output).string()), 1) << output;
+    EXPECT_TRUE(ConversionRefusal((dir / "flight.r").string(), (dir / output).string())) << output;
+  }
+  EXPECT_EQ(ReadBytes(dir / "flight.r"), log);
+  EXPECT_EQ(ReadBytes(dir / "older.R"), "older log");
+  EXPECT_FALSE(ConversionRefusal((dir / "flight.r").string(), (dir / "flight.xml").string()));
+}

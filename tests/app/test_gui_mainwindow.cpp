@@ -530,6 +530,51 @@ class TestMainWindow : public QObject {
     QVERIFY(FWindow->btnSave->isEnabled());
   }
 
+  // A log named on the command line loads exactly as one chosen in the load dialog: the same
+  // message lines, series, report and save states, without a dialog.
+  void commandLineLogLoadsLikeTheLoadCommand_data() {
+    QTest::addColumn<int>("Records");
+    QTest::addColumn<int>("CutAt");  // bytes kept, 0 for all
+    QTest::newRow("flight") << 45 << 0;
+    QTest::newRow("cut inside a record") << 30 << 512 + 512 + 2 + 4 * 30 + 11;
+    QTest::newRow("one record") << 1 << 0;
+    QTest::newRow("missing") << -1 << 0;
+  }
+  void commandLineLogLoadsLikeTheLoadCommand() {
+    QFETCH(int, Records);
+    QFETCH(int, CutAt);
+    const QString Name = Dir().filePath(QStringLiteral("flight.r"));
+    if (Records >= 0) {
+      TFlightGenOptions Options;
+      Options.Records = Records;
+      std::string Bytes = GenerateFlightLog(Options);
+      if (CutAt > 0) Bytes.resize(static_cast<size_t>(CutAt));
+      WriteBytes(Name, Bytes);
+    }
+    Load(Name);
+    TfrmMain Opened;
+    Opened.show();
+    Opened.OpenLogFile(Name);
+    QVERIFY(FDialogs->Shown.size() == 1);
+    QCOMPARE(LogLines(Opened), LogLines(*FWindow));
+    for (size_t i = 0; i < FWindow->Series().size(); ++i) {
+      const TLineSeries& Expected = *FWindow->Series()[i];
+      const TLineSeries& Got = *Opened.Series()[i];
+      QCOMPARE(Got.Count(), Expected.Count());
+      for (size_t k = 0; k < Got.Count(); ++k) QCOMPARE(Got.YValue(k), Expected.YValue(k));
+    }
+    for (auto Member : {&TfrmMain::btnSave, &TfrmMain::btnSaveKml})
+      QCOMPARE((Opened.*Member)->isEnabled(), (FWindow.get()->*Member)->isEnabled());
+    for (auto Member : {&TfrmMain::mnuSaveXMLSS, &TfrmMain::mnuSaveKML})
+      QCOMPARE((Opened.*Member)->isEnabled(), (FWindow.get()->*Member)->isEnabled());
+    QCOMPARE(Opened.TABUL->Sheets()->Count(), FWindow->TABUL->Sheets()->Count());
+    if (const TKSheet* Expected = FWindow->TABUL->Sheets()->Sheet(0)) {
+      const TKSheet* Got = Opened.TABUL->Sheets()->Sheet(0);
+      QCOMPARE(Got->RowCount(), Expected->RowCount());
+      QCOMPARE(Got->Cell(1, 0)->Data(), Expected->Cell(1, 0)->Data());
+    }
+  }
+
   void aboutBoxIsModalAndOwned() {
     bool Seen = false;
     QTimer::singleShot(0, this, [&Seen] {

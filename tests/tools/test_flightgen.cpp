@@ -249,7 +249,7 @@ int RunTool(std::vector<std::string> Arguments) {
 
 TEST(FlightGenTool, WritesTheLogItsOptionsDescribe) {
   const std::string path = testing::TempDir() + "flightgen_tool.r";
-  ASSERT_EQ(RunTool({"--records", "100", "--version", "1", "--seed", "9", "--lat", "-33.8688", "--lon", "151.2093",
+  ASSERT_EQ(RunTool({"--records", "100", "--log-version", "1", "--seed", "9", "--lat", "-33.8688", "--lon", "151.2093",
                      "--start", "2023-01-02 03:04:05", "--tz", "-3", "--short-every", "2", path}),
             0);
   TFlightGenOptions o;
@@ -286,7 +286,9 @@ TEST(FlightGenTool, ExitCodes) {
       {{"--records"}, 2},
       {{"--records", "ten", out}, 2},
       {{"--records", "-5", out}, 2},
-      {{"--version", "3", out}, 2},
+      {{"--version"}, 0},
+      {{"--log-version", "3", out}, 2},
+      {{"--log-version", "1", "--log-version", "2", out}, 2},
       {{"--start", "2023-1-2 3:4:5", out}, 2},
       {{"--start", "2023-13-02 03:04:05", out}, 2},
       {{"--lat", "95", out}, 2},
