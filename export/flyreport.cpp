@@ -107,26 +107,6 @@ bool NotXmlChar(std::string_view Sequence) {
   return Sequence == "\xEF\xBF\xBE" || Sequence == "\xEF\xBF\xBF";
 }
 
-// The file name as text both documents can hold: they declare UTF-8, while a Linux file name is
-// any bytes but '/' and NUL (a Latin-1 name from an old memory card, a control character). Bytes
-// that are not UTF-8 and characters XML forbids become U+FFFD; everything else stays as it is.
-std::string DisplayableFileName(std::string_view Name) {
-  std::string text;
-  text.reserve(Name.size());
-  while (!Name.empty()) {
-    const int length = Utf8SequenceLength(Name);
-    const size_t taken = static_cast<size_t>(length < 0 ? -length : length);
-    const std::string_view sequence = Name.substr(0, taken);
-    if (length < 0 || NotXmlChar(sequence)) {
-      text += kReplacement;
-    } else {
-      text += sequence;
-    }
-    Name.remove_prefix(taken);
-  }
-  return text;
-}
-
 void SetText(TKSheet& Sheet, int32_t Col, int32_t Row, std::string Text) {
   Sheet.Cell(Col, Row)->SetData(std::move(Text));
 }
@@ -247,6 +227,23 @@ void WriteStatisticsRows(TKSheet& Sheet, int32_t RecordCount, const TReportStats
 }
 
 }  // namespace
+
+std::string DisplayableFileName(std::string_view Name) {
+  std::string text;
+  text.reserve(Name.size());
+  while (!Name.empty()) {
+    const int length = Utf8SequenceLength(Name);
+    const size_t taken = static_cast<size_t>(length < 0 ? -length : length);
+    const std::string_view sequence = Name.substr(0, taken);
+    if (length < 0 || NotXmlChar(sequence)) {
+      text += kReplacement;
+    } else {
+      text += sequence;
+    }
+    Name.remove_prefix(taken);
+  }
+  return text;
+}
 
 TReportFields ReportRecordFields(const TFlyOSDRecord& R) {
   return {{{0, 1},

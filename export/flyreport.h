@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "export/reportlayout.h"
 #include "flightlog/flylog.h"
@@ -16,6 +17,11 @@ class TTABULON;
 // than tab, LF, CR) become U+FFFD, so that any name gives readable documents.
 void BuildFlyReport(const TFlyOSDArray& Records, int32_t RecordCount, const TFlyLogHeader& Header,
                     int32_t Version, TTABULON& Workbook, const std::string& FileName);
+
+// A file name as text an XML document declaring UTF-8 can hold, while a Linux file name is any
+// bytes but '/' and NUL (a Latin-1 name from an old memory card, a control character): bytes that
+// are not UTF-8 and characters XML forbids become U+FFFD; everything else stays as it is.
+std::string DisplayableFileName(std::string_view Name);
 
 // One number column of a record row: the stored integer and its divisor (1 for whole numbers).
 // Its text is PutShownQuotient(Out, Raw, Divisor), the same in the report and in the CSV.

@@ -1,6 +1,7 @@
 include(${CMAKE_SOURCE_DIR}/tests/common/testsupport.cmake)
 ventorel_add_gtest(test_export
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_flyreport.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_flighttime.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_flyreport.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_kmlexport.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_reportsave.cpp
           ${CMAKE_CURRENT_LIST_DIR}/exportfixture.cpp

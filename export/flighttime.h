@@ -1,0 +1,54 @@
+// Times of a flight: what the device writes is a local time of day per record and, in a version 2
+// log's header, the local date and time the log was started and the time zone in whole hours east
+// of UTC. This unit says when those are valid and turns them into calendar dates and UTC times.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "flightlog/flylog.h"
+
+// Hour 0..23, minute 0..59, second 0..59. A time of day outside that is impossible and takes no
+// part in any date rule.
+bool IsValidTimeOfDay(int Hour, int Minute, int Second);
+// Seconds since midnight; nullopt for an impossible time of day.
+std::optional<int32_t> SecondsOfDay(const TFlyOSDRecord& Record);
+std::optional<int32_t> HeaderSecondsOfDay(const TFlyLogHeader& Header);
+
+// The header's date when the log has a header (version 2) and the date exists in the calendar
+// with a year from 1 to 9999; nullopt otherwise.
+std::optional<std::chrono::year_month_day> HeaderDate(const TFlyLogHeader& Header, int32_t Version);
+// The header's time zone when the log has a header (version 2) and it lies within -12..+14 hours.
+std::optional<int> HeaderTimeZone(const TFlyLogHeader& Header, int32_t Version);
+
+// Twelve hours: a time of day more than this far before the one before it has passed midnight.
+inline constexpr int32_t kHalfDaySeconds = 12 * 3600;
+
+// "YYYY-MM-DD" of Date, which has a year from 1 to 9999; Out has room for 10 bytes. Returns the end.
+char* PutIsoDate(char* Out, std::chrono::year_month_day Date);
+
+// The UTC times of a log's records, in record order. The date is known when the log has a header
+// with a valid date (HeaderDate) and time zone (HeaderTimeZone). It starts as the header's date at
+// the header's time of day and advances by one day whenever a record's time of day is more than
+// twelve hours before the one before it (the header's for the first record): the log ran past
+// midnight. A record with an impossible time of day gets no time and takes no part; neither does
+// an impossible header time. UTC is the local date and time minus the time zone.
+class TUtcClock {
+ public:
+  TUtcClock(const TFlyLogHeader& Header, int32_t Version);
+
+  bool DateKnown() const { return FDate.has_value(); }
+  // Seconds since 1970-01-01T00:00:00Z of the next record; nullopt when the date is not known,
+  // the record's time of day is impossible or the time falls outside the years 1 to 9999.
+  std::optional<int64_t> Next(const TFlyOSDRecord& Record);
+
+ private:
+  std::optional<std::chrono::sys_days> FDate;  // the local date of the last valid time of day
+  int FTimeZone = 0;
+  std::optional<int32_t> FLastSeconds;         // the last valid time of day
+};
+
+// "YYYY-MM-DDTHH:MM:SSZ" of a UTC time from TUtcClock; Out has room for kUtcTextLength bytes.
+inline constexpr size_t kUtcTextLength = 20;
+char* PutUtcText(char* Out, int64_t UtcSeconds);
