@@ -3,6 +3,7 @@
 # its log.
 add_library(ventorel_export STATIC
   ${CMAKE_CURRENT_LIST_DIR}/decodedlog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flightoutputs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flighttime.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flyreport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kmlexport.cpp
