@@ -2,6 +2,8 @@
 // other flight formats, from scripts and the command line.
 //
 //   ventorel-export LOG.r OUTPUT...     one log, each OUTPUT in the format its extension names
+//   ventorel-export --to FORMATS [--out-dir DIR] [--jobs N] LOG...
+//                                       many logs, each to the same formats, in parallel
 //   ventorel-export --help | --version
 #include <CLI/CLI.hpp>
 
@@ -11,6 +13,7 @@
 
 #include "base/version.h"
 #include "export/flightoutputs.h"
+#include "tools/batchconversion.h"
 #include "tools/singleconversion.h"
 
 namespace {
@@ -24,27 +27,57 @@ std::string UsageFooter() {
   for (const TFlightFormatInfo& format : FlightFormats())
     text += std::string("        .") + format.Key + "  " + format.Description + "\n";
   text +=
+      "  ventorel-export --to FORMATS [--out-dir DIR] [--jobs N] LOG...\n"
+      "      Converts many logs to the formats of the comma list FORMATS (for example xml,gpx).\n"
+      "      Each output is named after its log (its name without .r, plus the format's\n"
+      "      extension), in DIR or beside the log; the last line says how many logs were\n"
+      "      converted and how many failed.\n"
       "\n"
-      "An existing file is replaced only when its new version is complete; an output that is the log\n"
+      "An existing file is replaced only when its new version is complete; an output that is a log\n"
       "itself is refused.\n"
       "Exit code: 0 when every output was written, 1 when a log could not be read or an output could\n"
-      "not be written (the other outputs are still written), 2 on bad usage.\n";
+      "not be written (the other outputs and logs are still written), 2 on bad usage.\n"
+      "\n"
+      "Example: ventorel-export --to xml,kml --out-dir reports flights/*.r\n";
   return text;
 }
 
 struct TCommandLine {
   std::vector<std::string> Files;
+  std::string To;
+  std::string OutDir;
+  unsigned Jobs = 0;
 };
 
 void DescribeOptions(CLI::App& App, TCommandLine& Line) {
   App.set_version_flag("--version", std::string("ventorel-export ") + kVentorelVersion);
-  App.add_option("FILES", Line.Files, "LOG.r OUTPUT...")->required();
+  CLI::Option* to = App.add_option("--to", Line.To, "convert every LOG to these formats (comma list)");
+  App.add_option("--out-dir", Line.OutDir, "write the outputs into DIR (created when missing)")->needs(to);
+  App.add_option("--jobs", Line.Jobs, "logs converted at once (default: one per core)")
+      ->check(CLI::Range(1u, 1024u))
+      ->needs(to);
+  App.add_option("FILES", Line.Files, "LOG.r OUTPUT..., or with --to: LOG...")->required();
   App.footer(UsageFooter());
 }
 
 // Reasons CLI11 cannot know: how many files each form takes.
 void CheckForm(const TCommandLine& Line) {
-  if (Line.Files.size() < 2) throw CLI::ValidationError("FILES", "a log and at least one output are needed: LOG.r OUTPUT...");
+  if (Line.To.empty() && Line.Files.size() < 2)
+    throw CLI::ValidationError("FILES", "a log and at least one output are needed: LOG.r OUTPUT...");
+}
+
+int RunBatch(const TCommandLine& Line) {
+  TBatchRequest request;
+  try {
+    request.Formats = ParseFormatList(Line.To);
+  } catch (const EBatchUsage& e) {
+    std::fprintf(stderr, "ventorel-export: %s\n", e.what());
+    return kExportExitUsage;
+  }
+  request.OutDir = Line.OutDir;
+  request.Jobs = Line.Jobs;
+  request.Logs = Line.Files;
+  return RunBatchConversion(request);
 }
 
 }  // namespace
@@ -64,5 +97,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ventorel-export: %s\nUsage: ventorel-export LOG.r OUTPUT... (--help tells more)\n", e.what());
     return kExportExitUsage;
   }
+  if (!line.To.empty()) return RunBatch(line);
   return RunSingleConversion(line.Files);
 }

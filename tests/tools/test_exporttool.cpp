@@ -78,3 +78,103 @@ TEST(ExportTool, NeverWritesOverTheLog) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last line of standard error and the lines before it.
+std::string LastLine(const std::string& Text) {
+  const size_t end = Text.find_last_not_of('\n');
+  if (end == std::string::npos) return "";
+  const size_t start = Text.rfind('\n', end);
+  return Text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+class BatchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(Dir / "a");
+    fs::create_directories(Dir / "b");
+    WriteBytes(Dir / "a" / "one.r", SampleLog(40));
+    WriteBytes(Dir / "a" / "two.R", SampleLog(41));
+    WriteBytes(Dir / "b" / "one.r", SampleLog(42));
+  }
+  testsupport::TRunResult Run(const std::vector<std::string>& Arguments) { return RunExport(Arguments, Dir.Path()); }
+  TTempDir Dir;
+};
+
+TEST_F(BatchTest, NamesOutputsAfterTheirLogsBesideThemOrInAFolder) {
+  testsupport::TRunResult run = Run({"--to", "xml,kml", "a/one.r", "a/two.R"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err, "2 converted, 0 failed\n");
+  for (const char* name : {"a/one.xml", "a/one.kml", "a/two.xml", "a/two.kml"})
+    EXPECT_GT(fs::file_size(Dir / name), 0u) << name;
+
+  run = Run({"--to", "ods", "--out-dir", "reports/2024", "--jobs", "2", "a/one.r", "b/../a/two.R"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(testsupport::ListFolder(Dir / "reports" / "2024"), (std::vector<std::string>{"one.ods", "two.ods"}));
+}
+
+TEST_F(BatchTest, CollidingOutputsAreAUsageErrorBeforeAnythingIsWritten) {
+  fs::create_directory_symlink("a", Dir / "same-as-a");
+  const std::vector<std::string> collisions[] = {
+      {"--to", "xml", "--out-dir", "out", "a/one.r", "b/one.r"},      // two logs of one name
+      {"--to", "xml", "--out-dir", "out", "a/one.r", "a/one.r"},      // one log twice
+      {"--to", "kml", "a/one.r", "a/./one.r"},                        // one log, two spellings
+      {"--to", "kml", "a/one.r", "same-as-a/one.r"},                  // through a linked folder
+      {"--to", "xml,kml,xml", "--out-dir", "out", "a/one.r", "b/one.r"},  // a format named twice counts once
+  };
+  for (const std::vector<std::string>& arguments : collisions) {
+    const testsupport::TRunResult run = Run(arguments);
+    EXPECT_EQ(run.ExitCode, 2) << arguments.back() << "\n" << run.Err;
+    EXPECT_NE(run.Err.find("would both write"), std::string::npos) << run.Err;
+  }
+  EXPECT_FALSE(fs::exists(Dir / "out"));
+  EXPECT_FALSE(fs::exists(Dir / "a" / "one.kml"));
+}
+
+TEST_F(BatchTest, AFailingLogDoesNotStopTheOthers) {
+  WriteBytes(Dir / "a" / "data.xml", SampleLog(10));  // a log whose name another log's output takes
+  const std::string kept = ReadBytes(Dir / "a" / "data.xml");
+  WriteBytes(Dir / "a" / "data.r", SampleLog(12));
+  const testsupport::TRunResult run =
+      Run({"--to", "xml", "--jobs", "3", "a/missing.r", "a/one.r", "a/data.r", "a/data.xml", "a/two.R"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(LastLine(run.Err), "3 converted, 2 failed");
+  EXPECT_NE(run.Err.find("a/missing.r: cannot read"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("a/data.r: a/data.xml is the flight log a/data.xml itself"), std::string::npos) << run.Err;
+  EXPECT_EQ(ReadBytes(Dir / "a" / "data.xml"), kept);
+  for (const char* name : {"a/one.xml", "a/two.xml", "a/data.xml.xml"}) EXPECT_TRUE(fs::exists(Dir / name)) << name;
+  EXPECT_EQ(run.Err.find('\r'), std::string::npos) << "no progress line when standard error is no terminal";
+}
+
+TEST_F(BatchTest, UsageErrors) {
+  const std::vector<std::string> cases[] = {
+      {"--to", "pdf", "a/one.r"},
+      {"--to", "", "a/one.r"},
+      {"--to", "xml,", "a/one.r"},
+      {"--to", "xml", "--jobs", "0", "a/one.r"},
+      {"--to", "xml"},
+      {"--out-dir", "out", "a/one.r", "x.xml"},
+      {"--jobs", "2", "a/one.r", "x.xml"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    const testsupport::TRunResult run = Run(arguments);
+    std::string shown;
+    for (const std::string& argument : arguments) shown += " " + argument;
+    EXPECT_EQ(run.ExitCode, 2) << shown << "\n" << run.Err;
+    EXPECT_NE(run.Err.find("ventorel-export: "), std::string::npos) << shown;
+  }
+  EXPECT_FALSE(fs::exists(Dir / "out"));
+  EXPECT_FALSE(fs::exists(Dir / "x.xml"));
+  EXPECT_FALSE(fs::exists(Dir / "a" / "one.xml"));
+}
+
+// One worker or several: the same files, byte for byte (KML carries no time of making).
+TEST_F(BatchTest, ParallelJobsWriteWhatOneJobWrites) {
+  ASSERT_EQ(Run({"--to", "kml", "--out-dir", "serial", "--jobs", "1", "a/one.r", "a/two.R"}).ExitCode, 0);
+  ASSERT_EQ(Run({"--to", "kml", "--out-dir", "parallel", "--jobs", "2", "a/one.r", "a/two.R"}).ExitCode, 0);
+  for (const char* name : {"one.kml", "two.kml"})
+    EXPECT_EQ(ReadBytes(Dir / "serial" / name), ReadBytes(Dir / "parallel" / name)) << name;
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include "tools/batchconversion.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "base/messagelog.h"
+#include "export/flyreport.h"
+#include "export/outputguard.h"
+#include "tabulon/workbook.h"
+#include "tools/singleconversion.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The output name of a log: its file name without a ".r" ending, in any case.
+std::string OutputStem(const std::string& Log) {
+  std::string name = fs::path(Log).filename().string();
+  if (HasFlightLogEnding(name)) name.resize(name.size() - 2);
+  return name;
+}
+
+// Where a file is, spelled one way: its folder resolved (links, "..", relative to the working
+// folder; the folder need not exist yet) and its name.
+std::string ResolvedPath(const fs::path& File) {
+  const fs::path folder = fs::absolute(File.has_parent_path() ? File.parent_path() : fs::path("."));
+  std::error_code error;
+  const fs::path resolved = fs::weakly_canonical(folder, error);
+  return ((error ? folder.lexically_normal() : resolved) / File.filename()).string();
+}
+
+bool NeedsReport(const std::vector<TFlightFormat>& Formats) {
+  return std::any_of(Formats.begin(), Formats.end(), [](TFlightFormat f) {
+    return f == TFlightFormat::Xml || f == TFlightFormat::Ods || f == TFlightFormat::Kml;
+  });
+}
+
+// Standard error shared by the workers: whole lines, and on a terminal a progress line that each
+// message first clears.
+class TBatchReporter {
+ public:
+  explicit TBatchReporter(size_t Total) : FTotal(Total), FTerminal(::isatty(STDERR_FILENO) == 1) {}
+
+  void Started(const std::string& Log) {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FCurrent = Log;
+    ShowProgress();
+  }
+  void Line(const std::string& Text) {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    ClearProgress();
+    std::fprintf(stderr, "%s\n", Text.c_str());
+    ShowProgress();
+  }
+  void Finished(bool Failed) {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    ++(Failed ? FFailed : FConverted);
+    ShowProgress();
+  }
+  void Summary() {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    ClearProgress();
+    std::fprintf(stderr, "%zu converted, %zu failed\n", FConverted, FFailed);
+  }
+  size_t Failed() const { return FFailed; }
+
+ private:
+  void ShowProgress() {
+    if (!FTerminal) return;
+    std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", FConverted + FFailed, FTotal, FCurrent.c_str());
+    std::fflush(stderr);
+  }
+  void ClearProgress() {
+    if (FTerminal) std::fputs("\r\033[K", stderr);
+  }
+
+  std::mutex FMutex;
+  const size_t FTotal;
+  const bool FTerminal;
+  size_t FConverted = 0;
+  size_t FFailed = 0;
+  std::string FCurrent;
+};
+
+// Reader warnings as lines of the reporter, prefixed with the log's name.
+class TReporterLog : public TMessageLog {
+ public:
+  TReporterLog(TBatchReporter& Reporter, std::string Log) : FReporter(Reporter), FLog(std::move(Log)) {}
+  void Add(const std::string& Line) override { FReporter.Line(FLog + ": " + Line); }
+
+ private:
+  TBatchReporter& FReporter;
+  std::string FLog;
+};
+
+// Converts one log; false when it or any of its outputs failed.
+bool ConvertJob(const TBatchJob& Job, const std::vector<std::string>& AllLogs, bool WithReport,
+                TBatchReporter& Reporter) {
+  Reporter.Started(Job.Log);
+  TTABULON report(nullptr);
+  TDecodedLog log;
+  try {
+    TReporterLog messages(Reporter, Job.Log);
+    log = WithReport ? ReadLogIntoReport(Job.Log, report, &messages) : ReadDecodedLog(Job.Log, &messages);
+  } catch (const std::exception& e) {
+    Reporter.Line("ventorel-export: " + Job.Log + ": cannot read: " + e.what());
+    return false;
+  }
+  bool ok = true;
+  for (const auto& [format, output] : Job.Outputs) {
+    // Any log of the batch, not only this one, must survive the batch.
+    const auto same = std::find_if(AllLogs.begin(), AllLogs.end(),
+                                   [&](const std::string& other) { return IsSameFile(other, output); });
+    if (same != AllLogs.end()) {
+      Reporter.Line("ventorel-export: " + Job.Log + ": " + *SameFileRefusal(*same, output));
+      ok = false;
+      continue;
+    }
+    try {
+      SaveFlightAs(format, output, log, report);
+    } catch (const std::exception& e) {
+      Reporter.Line("ventorel-export: " + Job.Log + ": cannot write " + output + ": " + e.what());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+std::vector<TFlightFormat> ParseFormatList(std::string_view List) {
+  std::vector<TFlightFormat> formats;
+  while (true) {
+    const size_t comma = List.find(',');
+    const std::string_view key = List.substr(0, comma);
+    const std::optional<TFlightFormat> format = FlightFormatOfKey(key);
+    if (!format) {
+      std::string known;
+      for (const TFlightFormatInfo& info : FlightFormats()) known += (known.empty() ? "" : ", ") + std::string(info.Key);
+      throw EBatchUsage("--to: unknown format '" + std::string(key) + "' (use " + known + ")");
+    }
+    if (std::find(formats.begin(), formats.end(), *format) == formats.end()) formats.push_back(*format);
+    if (comma == std::string_view::npos) break;
+    List.remove_prefix(comma + 1);
+  }
+  return formats;
+}
+
+std::vector<TBatchJob> PlanBatch(const TBatchRequest& Request) {
+  std::vector<TBatchJob> jobs;
+  std::map<std::string, std::string> writers;  // resolved output path -> the log that writes it
+  for (const std::string& log : Request.Logs) {
+    TBatchJob job{log, {}};
+    const fs::path folder = Request.OutDir.empty() ? fs::path(log).parent_path() : fs::path(Request.OutDir);
+    for (const TFlightFormat format : Request.Formats) {
+      const fs::path output = folder / (OutputStem(log) + "." + FlightFormatInfo(format).Key);
+      const auto [at, added] = writers.emplace(ResolvedPath(output), log);
+      if (!added)
+        throw EBatchUsage(at->second + " and " + log + " would both write " + output.string() +
+                          "; give each log a name of its own or convert them apart");
+      job.Outputs.emplace_back(format, output.string());
+    }
+    jobs.push_back(std::move(job));
+  }
+  return jobs;
+}
+
+int RunBatchConversion(const TBatchRequest& Request) {
+  std::vector<TBatchJob> jobs;
+  try {
+    jobs = PlanBatch(Request);
+    if (!Request.OutDir.empty()) fs::create_directories(Request.OutDir);
+  } catch (const EBatchUsage& e) {
+    std::fprintf(stderr, "ventorel-export: %s\n", e.what());
+    return kExportExitUsage;
+  } catch (const fs::filesystem_error& e) {
+    std::fprintf(stderr, "ventorel-export: cannot create the folder %s: %s\n", Request.OutDir.c_str(),
+                 e.code().message().c_str());
+    return kExportExitFailed;
+  }
+
+  TBatchReporter reporter(jobs.size());
+  const bool withReport = NeedsReport(Request.Formats);
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < jobs.size(); i = next++)
+      reporter.Finished(!ConvertJob(jobs[i], Request.Logs, withReport, reporter));
+  };
+  const unsigned jobsAtOnce = Request.Jobs > 0 ? Request.Jobs : std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::jthread> workers;
+  for (unsigned w = 1; w < std::min<size_t>(jobsAtOnce, jobs.size()); ++w) workers.emplace_back(work);
+  work();
+  workers.clear();  // joins
+  reporter.Summary();
+  return reporter.Failed() == 0 ? kExportExitOk : kExportExitFailed;
+}
