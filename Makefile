@@ -1,13 +1,15 @@
 # Entry points: `make run` (sample flight converted to .xml, .ods and .kml), `make test`,
-# `make bench`, `make fuzz`. Each installs what it needs first, and only that.
+# `make bench`, `make fuzz`, `make package` (the Debian package). Each installs what it needs
+# first, and only that.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+PACKAGE_BUILD ?= build-package
 JOBS ?= 2
 OUT ?= out
 # What `make run` builds: the three programs, nothing else.
 PROGRAMS = ventorel ventorel-export ventorel-flightgen
 
-.PHONY: programs build build-asan run test test-release test-asan bench fuzz clean
+.PHONY: programs build build-asan run test test-release test-asan bench fuzz package clean
 
 # The programs alone, without the tests and benchmarks (and the packages those need).
 programs:
@@ -49,9 +51,19 @@ test: test-release test-asan
 bench: build
 	@bash bench/run.sh $(BUILD)
 
+# The Debian package, $(PACKAGE_BUILD)/ventorel_VERSION_ARCH.deb: a release build of the programs
+# alone (as `make run` builds them) in a folder of its own, then cpack.
+package:
+	@bash scripts/install-deps.sh run
+	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVENTOREL_BUILD_TESTS=OFF \
+	  -DVENTOREL_BUILD_BENCH=OFF > /dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	@rm -f $(PACKAGE_BUILD)/ventorel_*.deb
+	@cd $(PACKAGE_BUILD) && cpack
+
 fuzz:
 	@bash scripts/install-deps.sh fuzz
 	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(OUT)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD) $(OUT)
