@@ -26,7 +26,8 @@ build:
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer. The
-# interop tests run only in the release build: there our code is a small part of what runs.
+# interop tests run only in the release build: there our code is a small part of what runs. So do
+# the package tests: a package of instrumented programs is not the one users get.
 build-asan:
 	@bash scripts/install-deps.sh run test
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVENTOREL_SANITIZE=ON \
@@ -44,7 +45,7 @@ test-asan: build-asan
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
-	  ctest -j $(JOBS) --output-on-failure --timeout 900 -LE interop
+	  ctest -j $(JOBS) --output-on-failure --timeout 900 -LE 'interop|package'
 
 test: test-release test-asan
 
