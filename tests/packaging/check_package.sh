@@ -95,7 +95,7 @@ Section *
 Homepage *
 Description *
 Depends ~libqt6widgets6
-Depends ~libzip4
+Depends ~libzip
 Depends ~libstdc++6
 EOF
 
