@@ -7,7 +7,7 @@ if(TARGET ventorel AND TARGET ventorel-export AND TARGET ventorel-flightgen)
   target_link_libraries(packaging_mimeprobe PRIVATE Qt6::Core)
   ventorel_warnings(packaging_mimeprobe)
 
-  set(_package_work ${CMAKE_BINARY_DIR}/tests/packaging)
+  set(_package_work ${CMAKE_BINARY_DIR}/package-test)
   set(_package_check bash ${CMAKE_CURRENT_LIST_DIR}/check_package.sh)
   add_test(NAME package_build
     COMMAND ${_package_check} build ${_package_work} ${CMAKE_BINARY_DIR}/CPackConfig.cmake)
