@@ -23,6 +23,7 @@ test_packages=(
   libxml2-dev libxml2-utils
   libreoffice-calc-nogui gnumeric gdal-bin
   xvfb xauth
+  dpkg-dev desktop-file-utils man-db shared-mime-info libglib2.0-bin libfile-mimeinfo-perl
 )
 bench_packages=(
   libbenchmark-dev libxml2-dev libxlsxwriter-dev libdeflate-dev
