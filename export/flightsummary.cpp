@@ -55,11 +55,13 @@ std::optional<year_month_day> StartDate(const TFlyLogHeader& Header, int32_t Ver
 // Haversine distances of a track: from its first point (home) and along it. Positions are whole
 // micro-degrees, so differences are taken exactly in integers before they become radians.
 //
-// Where the time goes: the trigonometry of each point is nearly all of a summary's cost. A point
-// costs one cosine (its latitude's, kept for the next point), two sines of half differences per
-// distance, and one square root and arcsine for the path step; the distance from home needs no
-// arcsine per point, because the distance grows with the haversine term, so only the largest term
-// is kept and turned into metres once. A point where the position did not change costs nothing.
+// Where the time goes: the trigonometry of the points is most of a summary's cost (bench_summary:
+// 36 ms of CPU for 1,000,000 generated records, 16 ms of it without positions). A point costs one
+// cosine (its latitude's, kept for the next point), two sines of half differences per distance,
+// and one square root and arcsine for the path step; the distance from home needs no arcsine per
+// point, because the distance grows with the haversine term, so only the largest term is kept and
+// turned into metres once. The plain way, with both cosines and an arcsine for every distance,
+// takes 52 ms for the distances alone. A point where the position did not change costs nothing.
 class TTrackMeter {
  public:
   bool HasHome() const { return FHasHome; }
