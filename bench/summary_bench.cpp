@@ -12,11 +12,11 @@
 //   arcsines each.
 //
 // Measured here (2 shared cores, load average 4.3 while it ran), median CPU time of 5 runs:
-//   records                      100,000    1,000,000
-//   BM_Summary                   3.4 ms     36 ms      (51 ms wall)
-//   BM_SummaryWithoutPositions   1.1 ms     16 ms
-//   BM_SummaryPositionEverySecond 2.2 ms    25 ms
-//   BM_PlainHaversine            4.8 ms     52 ms
+//   records                         100,000    1,000,000
+//   BM_Summary                      3.4 ms     36 ms      (51 ms wall)
+//   BM_SummaryWithoutPositions      1.1 ms     16 ms
+//   BM_SummaryPositionEverySecond   2.2 ms     25 ms
+//   BM_PlainHaversine               4.8 ms     52 ms
 // The distances are about 20 of the 36 ms at 1,000,000 records (2.3 of 3.4 ms at 100,000, where
 // the records still sit in the cache); the rest is one pass over 30 MB of records. The shared
 // cosine and the one arcsine for the distance from home make the distances 2.5 times cheaper than

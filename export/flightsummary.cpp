@@ -184,8 +184,7 @@ TFlightSummary SummarizeFlight(const TDecodedLog& Log, const std::string& FileNa
   summary.MinTemperatureC = minTemperature;
   summary.MaxTemperatureC = maxTemperature;
 
-  // mAh = sum (I[i-1] + I[i]) / 2 * dt / 3.6 with I = tenths / 10: the pair sum * dt / 72, in
-  // extended precision and rounded once.
+  // mAh = sum (I[i-1] + I[i]) / 2 * dt / 3.6 with I = tenths / 10: the pair sum * dt / 72.
   const int64_t steps = summary.Records - 1;
   const long double dt = steps > 0 && *summary.DurationS > 0
                              ? static_cast<long double>(*summary.DurationS) / static_cast<long double>(steps)

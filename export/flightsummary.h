@@ -36,7 +36,8 @@
 // ConsumedMah sums (I[i-1] + I[i]) / 2 * dt / 3.6 over consecutive records (I in amperes, dt in
 // seconds), with dt = DurationS / (Records - 1) when that is above 0 (the records evenly spread
 // over the flight's duration), else the recording interval of half a second; 0 for one record.
-// Sums are exact integers of tenths, so the quotients are rounded once.
+// The sums are exact integers of tenths; the mean and the mAh are computed from them in extended
+// precision and rounded to double at the end.
 //
 // No records: only File, Records, Version, StartDate and TimeZone have values.
 #pragma once
