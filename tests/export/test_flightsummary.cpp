@@ -24,7 +24,7 @@ using namespace std::chrono;
 
 // A record from readable values: time of day, position in degrees (0, 0 is no position), altitude,
 // speed, voltages and current in tenths, and the temperature byte.
-struct TSpec {
+struct TRecordValues {
   int Hour = 10, Minute = 0, Second = 0;
   double Lat = 0, Lon = 0;
   int32_t Altitude = 0;
@@ -32,7 +32,7 @@ struct TSpec {
   uint8_t Temperature = 20;
 };
 
-TFlyOSDRecord Rec(const TSpec& S) {
+TFlyOSDRecord Rec(const TRecordValues& S) {
   TFlyOSDRecord r{};
   r.Hour = static_cast<uint8_t>(S.Hour);
   r.Minute = static_cast<uint8_t>(S.Minute);
