@@ -5,6 +5,7 @@ endif()
 add_executable(ventorel-export
   ${CMAKE_CURRENT_LIST_DIR}/batchconversion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exporttool.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/singleconversion.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/singleconversion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/summarycommand.cpp)
 target_link_libraries(ventorel-export PRIVATE ventorel_export ventorel_version CLI11::CLI11)
 ventorel_warnings(ventorel-export)

@@ -4,6 +4,8 @@
 //   ventorel-export LOG.r OUTPUT...     one log, each OUTPUT in the format its extension names
 //   ventorel-export --to FORMATS [--out-dir DIR] [--jobs N] LOG...
 //                                       many logs, each to the same formats, in parallel
+//   ventorel-export --summary [--json | --csv] LOG...
+//                                       a flight summary per log
 //   ventorel-export --help | --version
 #include <CLI/CLI.hpp>
 
@@ -15,6 +17,7 @@
 #include "export/flightoutputs.h"
 #include "tools/batchconversion.h"
 #include "tools/singleconversion.h"
+#include "tools/summarycommand.h"
 
 namespace {
 
@@ -32,6 +35,9 @@ std::string UsageFooter() {
       "      Each output is named after its log (its name without .r, plus the format's\n"
       "      extension), in DIR or beside the log; the last line says how many logs were\n"
       "      converted and how many failed.\n"
+      "  ventorel-export --summary [--json | --csv] LOG...\n"
+      "      Prints a flight summary per log (duration, distances, heights, battery, temperatures):\n"
+      "      for reading, as a JSON array, or as a CSV logbook with a row per log.\n"
       "\n"
       "An existing file is replaced only when its new version is complete; an output that is a log\n"
       "itself is refused.\n"
@@ -47,6 +53,9 @@ struct TCommandLine {
   std::string To;
   std::string OutDir;
   unsigned Jobs = 0;
+  bool Summary = false;
+  bool Json = false;
+  bool Csv = false;
 };
 
 void DescribeOptions(CLI::App& App, TCommandLine& Line) {
@@ -56,13 +65,17 @@ void DescribeOptions(CLI::App& App, TCommandLine& Line) {
   App.add_option("--jobs", Line.Jobs, "logs converted at once (default: one per core)")
       ->check(CLI::Range(1u, 1024u))
       ->needs(to);
-  App.add_option("FILES", Line.Files, "LOG.r OUTPUT..., or with --to: LOG...")->required();
+  CLI::Option* summary = App.add_flag("--summary", Line.Summary, "print a flight summary of every LOG");
+  summary->excludes(to);
+  CLI::Option* json = App.add_flag("--json", Line.Json, "with --summary: as a JSON array")->needs(summary);
+  App.add_flag("--csv", Line.Csv, "with --summary: as a CSV logbook")->needs(summary)->excludes(json);
+  App.add_option("FILES", Line.Files, "LOG.r OUTPUT..., or with --to or --summary: LOG...")->required();
   App.footer(UsageFooter());
 }
 
 // Reasons CLI11 cannot know: how many files each form takes.
 void CheckForm(const TCommandLine& Line) {
-  if (Line.To.empty() && Line.Files.size() < 2)
+  if (Line.To.empty() && !Line.Summary && Line.Files.size() < 2)
     throw CLI::ValidationError("FILES", "a log and at least one output are needed: LOG.r OUTPUT...");
 }
 
@@ -98,5 +111,7 @@ int main(int argc, char** argv) {
     return kExportExitUsage;
   }
   if (!line.To.empty()) return RunBatch(line);
+  if (line.Summary)
+    return RunSummary(line.Files, line.Json ? TSummaryForm::Json : line.Csv ? TSummaryForm::Csv : TSummaryForm::Text);
   return RunSingleConversion(line.Files);
 }

@@ -1,6 +1,7 @@
 // ventorel-export as users and scripts run it: its forms, options, exit codes and messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -175,6 +176,43 @@ TEST_F(BatchTest, ParallelJobsWriteWhatOneJobWrites) {
   ASSERT_EQ(Run({"--to", "kml", "--out-dir", "parallel", "--jobs", "2", "a/one.r", "a/two.R"}).ExitCode, 0);
   for (const char* name : {"one.kml", "two.kml"})
     EXPECT_EQ(ReadBytes(Dir / "serial" / name), ReadBytes(Dir / "parallel" / name)) << name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExportToolSummary, EachFormAndALogThatCannotBeOpened) {
+  TTempDir dir;
+  WriteBytes(dir / "one.r", SampleLog(40));
+  std::string cut = SampleLog(40);
+  cut.resize(512 + 512 + 2 + 3 * 30 + 7);  // header block, 17 + 3 records and a cut one: a warning, no failure
+  WriteBytes(dir / "cut.r", cut);
+
+  testsupport::TRunResult run = RunExport({"--summary", "--json", "one.r", "missing.r", "cut.r"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Err.find("cannot read missing.r"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("cut.r: Error: Wrong length!"), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Out.rfind("[{\"file\":\"one.r\",\"records\":40,", 0), 0u) << run.Out;
+  EXPECT_NE(run.Out.find("},{\"file\":\"cut.r\",\"records\":20,"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Out.find("missing"), std::string::npos);
+
+  run = RunExport({"--summary", "--csv", "one.r", "cut.r"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out.rfind("file,records,version,start_date,", 0), 0u) << run.Out;
+  EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 3) << run.Out;
+  EXPECT_NE(run.Out.find("\r\none.r,40,2,"), std::string::npos) << run.Out;
+
+  run = RunExport({"--summary", "one.r", "cut.r"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Out.find("one.r\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("\n\nFile:"), std::string::npos) << "a blank line between the blocks\n" << run.Out;
+
+  for (const std::vector<std::string>& usage : {std::vector<std::string>{"--json", "one.r"},
+                                                std::vector<std::string>{"--summary", "--json", "--csv", "one.r"},
+                                                std::vector<std::string>{"--summary", "--to", "xml", "one.r"},
+                                                std::vector<std::string>{"--summary"}})
+    EXPECT_EQ(RunExport(usage, dir.Path()).ExitCode, 2) << usage.front() << " " << usage.back();
 }
 
 }  // namespace
