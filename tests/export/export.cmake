@@ -1,8 +1,12 @@
 include(${CMAKE_SOURCE_DIR}/tests/common/testsupport.cmake)
 ventorel_add_gtest(test_export
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_flighttime.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_csvexport.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_flightexports.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_flighttime.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_flyreport.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_gpxexport.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_kmlexport.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_reportsave.cpp
           ${CMAKE_CURRENT_LIST_DIR}/exportfixture.cpp
-  LIBS ventorel_export flightgen ventorel_testsupport)
+          ${CMAKE_CURRENT_LIST_DIR}/trackfixture.cpp
+  LIBS ventorel_export flightgen ventorel_testsupport ventorel_version)
