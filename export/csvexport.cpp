@@ -6,10 +6,11 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/streams.h"
+#include "export/blockstream.h"
 #include "export/decodedlog.h"
 #include "export/flighttime.h"
 #include "export/flyreport.h"
@@ -29,45 +30,22 @@ constexpr std::string_view kRowEnd = "\r\n";
 constexpr size_t kRowBound = std::numeric_limits<size_t>::digits10 + 1 + kRecordTimeMaxLength + kUtcTextLength +
                              (kReportValueColumns - 1) * kShownQuotientMaxLength + 14 + kRowEnd.size();
 
-// Rows are made in place in a block that goes to the file whenever the next row might not fit.
-class TBlockWriter {
- public:
-  explicit TBlockWriter(TStream& Stream) : FStream(Stream), FBlock(kBlockBytes) {}
-
-  // Room for Bound bytes.
-  char* Reserve(size_t Bound) {
-    if (FBlock.size() - FLength < Bound) Flush();
-    return FBlock.data() + FLength;
-  }
-  void Commit(const char* End) { FLength = static_cast<size_t>(End - FBlock.data()); }
-  void Flush() {
-    FStream.Write(FBlock.data(), static_cast<int64_t>(FLength));
-    FLength = 0;
-  }
-
- private:
-  static constexpr size_t kBlockBytes = 256 * 1024;
-  TStream& FStream;
-  std::vector<char> FBlock;
-  size_t FLength = 0;
-};
-
 char* Put(char* Out, std::string_view Text) {
   std::memcpy(Out, Text.data(), Text.size());
   return Out + Text.size();
 }
 
-void WriteHeaderRow(TBlockWriter& Out) {
+void WriteHeaderRow(TBlockWriteStream& Out) {
   std::string row = "record,time,utc";
   for (const std::string_view name : kValueColumnNames) {
     row += ',';
     row += name;
   }
   row += kRowEnd;
-  Out.Commit(Put(Out.Reserve(row.size()), row));
+  Out.WriteString(row);
 }
 
-void WriteRecordRow(TBlockWriter& Out, size_t Index, const TFlyOSDRecord& Record, std::optional<int64_t> Utc) {
+void WriteRecordRow(TBlockWriteStream& Out, size_t Index, const TFlyOSDRecord& Record, std::optional<int64_t> Utc) {
   char* out = Out.Reserve(kRowBound);
   out = std::to_chars(out, out + std::numeric_limits<size_t>::digits10 + 1, Index).ptr;
   *out++ = ',';
@@ -88,7 +66,7 @@ void WriteRecordRow(TBlockWriter& Out, size_t Index, const TFlyOSDRecord& Record
 void SaveFlightCsv(const std::string& FileName, const TDecodedLog& Log) {
   // An uncommitted stream removes its temporary file, so a failure leaves the target as it was.
   TSafeFileStream file(FileName);
-  TBlockWriter out(file);
+  TBlockWriteStream out(file);
   WriteHeaderRow(out);
   TUtcClock clock(Log.Header, Log.Version);
   // Never trust the count beyond the records actually there.

@@ -2,6 +2,7 @@
 # layout, report saving, the KML flight path, the GPX track and the CSV of the records, and the
 # guard that keeps an output from replacing its log.
 add_library(ventorel_export STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/blockstream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/csvexport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decodedlog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flighttime.cpp

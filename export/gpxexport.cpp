@@ -8,6 +8,7 @@
 
 #include "base/streams.h"
 #include "base/version.h"
+#include "export/blockstream.h"
 #include "export/decodedlog.h"
 #include "export/flightposition.h"
 #include "export/flighttime.h"
@@ -199,15 +200,18 @@ void WriteTrack(TKsspXMLWriter& Writer, const TDecodedLog& Log, std::string_view
 
 void SaveFlightGpx(const std::string& FileName, const TDecodedLog& Log, const std::string& LogName) {
   const std::string fileName = DisplayableFileName(BaseName(LogName));
-  // The stream outlives the writer, which refers to it; an uncommitted stream removes its
-  // temporary file, so a failure leaves the target as it was.
+  // The streams outlive the writer, which refers to them; an uncommitted file removes its
+  // temporary file, so a failure leaves the target as it was. The writer hands on every 4 KB: the
+  // block stream turns that into a few writes per megabyte.
   TSafeFileStream file(FileName);
+  TBlockWriteStream blocks(file);
   TKsspXMLWriter writer;
   writer.SetIndentWidth(1);
   writer.SetIndentChar(' ');
-  writer.OpenStream(&file);
+  writer.OpenStream(&blocks);
   WriteHead(writer, Log, fileName);
   WriteTrack(writer, Log, WithoutLogEnding(fileName));
   writer.Close();
+  blocks.Flush();
   file.Commit();
 }

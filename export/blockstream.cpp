@@ -1,0 +1,35 @@
+#include "export/blockstream.h"
+
+#include <cstring>
+
+TBlockWriteStream::TBlockWriteStream(TStream& Target, size_t BlockSize) : FTarget(Target), FBlock(BlockSize) {}
+
+int64_t TBlockWriteStream::Read(void*, int64_t) { return 0; }
+
+void TBlockWriteStream::Write(const void* Buffer, int64_t Count) {
+  if (Count <= 0) return;
+  const auto count = static_cast<size_t>(Count);
+  if (FBlock.size() - FLength < count) Flush();
+  if (count >= FBlock.size()) {
+    FTarget.Write(Buffer, Count);
+    return;
+  }
+  std::memcpy(FBlock.data() + FLength, Buffer, count);
+  FLength += count;
+}
+
+int64_t TBlockWriteStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  Flush();
+  return FTarget.Seek(Offset, Origin);
+}
+
+void TBlockWriteStream::Flush() {
+  if (FLength == 0) return;
+  FTarget.Write(FBlock.data(), static_cast<int64_t>(FLength));
+  FLength = 0;
+}
+
+void TBlockWriteStream::MakeRoom(size_t Bound) {
+  Flush();
+  if (FBlock.size() < Bound) FBlock.resize(Bound);
+}
