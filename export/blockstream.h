@@ -11,7 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "base/streams.h"
 
@@ -31,11 +31,11 @@ class TBlockWriteStream : public TStream {
   // Room for Bound bytes at the end of the block, valid until the next call; Commit then takes the
   // bytes up to End.
   char* Reserve(size_t Bound) {
-    if (FBlock.size() - FLength < Bound) [[unlikely]]
+    if (FSize - FLength < Bound) [[unlikely]]
       MakeRoom(Bound);
-    return FBlock.data() + FLength;
+    return FBlock.get() + FLength;
   }
-  void Commit(const char* End) { FLength = static_cast<size_t>(End - FBlock.data()); }
+  void Commit(const char* End) { FLength = static_cast<size_t>(End - FBlock.get()); }
 
   // Writes what is held to the target.
   void Flush();
@@ -44,6 +44,7 @@ class TBlockWriteStream : public TStream {
   void MakeRoom(size_t Bound);
 
   TStream& FTarget;
-  std::vector<char> FBlock;  // its size is the block size; FLength bytes are held
+  std::unique_ptr<char[]> FBlock;  // FSize bytes, not zeroed first; FLength of them are held
+  size_t FSize;
   size_t FLength = 0;
 };
