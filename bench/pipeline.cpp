@@ -467,7 +467,8 @@ void RegisterAll() {
       {"build_report", BuildReport},
   };
   for (const TOutput kind : {TOutput::Xml, TOutput::Ods, TOutput::Kml, TOutput::Gpx, TOutput::Csv})
-    stages.emplace_back(std::string("save_") + Ext(kind), [kind](benchmark::State& S, int32_t n) { SaveStage(S, n, kind); });
+    stages.emplace_back(std::string("save_") + Ext(kind),
+                        [kind](benchmark::State& S, int32_t n) { SaveStage(S, n, kind); });
   for (const TOutput kind : {TOutput::Xml, TOutput::Ods, TOutput::Kml})
     stages.emplace_back(std::string("convert_") + Ext(kind),
                         [kind](benchmark::State& S, int32_t n) { ConvertStage(S, n, kind); });

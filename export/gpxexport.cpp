@@ -19,7 +19,8 @@ namespace {
 
 constexpr const char* kGpxNamespace = "http://www.topografix.com/GPX/1/1";
 constexpr const char* kSchemaInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
-constexpr const char* kGpxSchemaLocation = "http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd";
+constexpr const char* kGpxSchemaLocation =
+    "http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd";
 
 // Decimals of the stored fields: micro-degrees and tenths of a metre.
 constexpr int kDegreeDecimals = 6;

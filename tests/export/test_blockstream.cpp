@@ -45,11 +45,11 @@ TEST(BlockWriteStream, PiecesReachTheTargetInOrderAndInWholeBlocks) {
   write(Bytes(5, 'a'));
   put(Bytes(6, 'A'), 10);
   EXPECT_TRUE(target.Writes.empty()) << "nothing before a block is full";
-  write(Bytes(7, 'k'));       // 11 + 7 > 16: the 11 go first
-  write(Bytes(40, 'a'));      // a block or more: the 7 held, then the 40 at once
+  write(Bytes(7, 'k'));   // 11 + 7 > 16: the 11 go first
+  write(Bytes(40, 'a'));  // a block or more: the 7 held, then the 40 at once
   put(Bytes(3, 'x'), 16);
-  put(Bytes(2, 'y'), 13);     // room of exactly what is left behind the 3
-  put(Bytes(20, 'z'), 20);    // more than a block: the 5 go, the block grows
+  put(Bytes(2, 'y'), 13);   // room of exactly what is left behind the 3
+  put(Bytes(20, 'z'), 20);  // more than a block: the 5 go, the block grows
   blocks.Flush();
   EXPECT_EQ(target.DataString(), expected);
   EXPECT_EQ(target.Writes, (std::vector<int64_t>{11, 7, 40, 5, 20}));

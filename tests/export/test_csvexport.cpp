@@ -70,6 +70,7 @@ TEST(CsvExport, ValueTextsAreTheReportsCells) {
     const int32_t reportRow = kReportFirstRecordRow + static_cast<int32_t>(i);
     EXPECT_EQ(row[1], sheet.Cell(kReportTimeColumn, reportRow)->Data()) << "row " << i;
     for (int32_t col = kReportStateColumn; col < kReportValueColumns; ++col)
-      EXPECT_EQ(row[static_cast<size_t>(col) + 2], sheet.Cell(col, reportRow)->Data()) << "row " << i << " column " << col;
+      EXPECT_EQ(row[static_cast<size_t>(col) + 2], sheet.Cell(col, reportRow)->Data())
+          << "row " << i << " column " << col;
   }
 }

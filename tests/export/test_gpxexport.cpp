@@ -183,7 +183,8 @@ TEST(GpxExport, LongGeneratedFlightKeepsEveryPoint) {
   const std::vector<TFlyOSDRecord> records = GenerateFlightRecords(options);
   const TGpxReading gpx = SaveAndRead(MakeLog(records, GenerateFlightHeader(options)));
   std::vector<TGpxPoint> points;
-  for (const std::vector<TGpxPoint>& segment : gpx.Segments) points.insert(points.end(), segment.begin(), segment.end());
+  for (const std::vector<TGpxPoint>& segment : gpx.Segments)
+    points.insert(points.end(), segment.begin(), segment.end());
   ASSERT_EQ(points.size(), records.size());
   for (size_t i = 0; i < records.size(); i += 997) {
     SCOPED_TRACE(i);

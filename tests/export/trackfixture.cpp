@@ -77,7 +77,8 @@ TGpxReading ReadGpx(const std::string& Document) {
     std::vector<TGpxPoint>& points = reading.Segments.emplace_back();
     for (xmlNode* point : FindNodes(doc.get(), "g:trkpt", kGpx, segment)) {
       points.push_back({testsupport::Attr(point, "lat"), testsupport::Attr(point, "lon"),
-                        TextAt(doc.get(), "g:ele", point).value_or(""), TextAt(doc.get(), "g:time", point).value_or("")});
+                        TextAt(doc.get(), "g:ele", point).value_or(""),
+                        TextAt(doc.get(), "g:time", point).value_or("")});
     }
   }
   return reading;

@@ -29,10 +29,10 @@ struct TGpxPoint {
 struct TGpxReading {
   std::string Problems;  // the schema validator's messages; empty for a valid document
   std::string Version, Creator;
-  std::string Name;                        // metadata name
-  std::optional<std::string> Time;         // metadata time
-  int Tracks = 0;                          // number of trk elements
-  std::string TrackName;                   // the first track's name
+  std::string Name;                              // metadata name
+  std::optional<std::string> Time;               // metadata time
+  int Tracks = 0;                                // number of trk elements
+  std::string TrackName;                         // the first track's name
   std::vector<std::vector<TGpxPoint>> Segments;  // the first track's segments and their points
 };
 

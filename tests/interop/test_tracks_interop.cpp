@@ -144,9 +144,9 @@ TEST(TracksInterop, GdalReadsTheTrackAndEveryTrackPoint) {
   const size_t pointsLayer = summary.Out.find("Layer name: track_points");
   ASSERT_NE(pointsLayer, std::string::npos) << summary.Out;
   EXPECT_NE(summary.Out.substr(0, pointsLayer).find("Feature Count: 1\n"), std::string::npos) << "one track";
-  EXPECT_NE(summary.Out.find("Feature Count: " + std::to_string(flight.Log.Records.size() - kGapLength) + "\n",
-                             pointsLayer),
-            std::string::npos)
+  EXPECT_NE(
+      summary.Out.find("Feature Count: " + std::to_string(flight.Log.Records.size() - kGapLength) + "\n", pointsLayer),
+      std::string::npos)
       << summary.Out;
 
   const TRunResult tracks = RunProgram({"ogrinfo", "-ro", "-q", gpx, "tracks"}, {}, kUtf8Env);
@@ -191,8 +191,8 @@ TEST(TracksInterop, GpsbabelConvertsEveryTrackPoint) {
 
   // unicsv: No,Latitude,Longitude,Altitude,Date,Time with six decimals for degrees, one for metres.
   const std::string csv = (dir / "f.csv").string();
-  const TRunResult convert = RunProgram({"gpsbabel", "-t", "-i", "gpx", "-f", gpx, "-o", "unicsv,utc=0", "-F", csv}, {},
-                                        kUtf8Env);
+  const TRunResult convert =
+      RunProgram({"gpsbabel", "-t", "-i", "gpx", "-f", gpx, "-o", "unicsv,utc=0", "-F", csv}, {}, kUtf8Env);
   ASSERT_EQ(convert.ExitCode, 0) << convert.Err;
   const testsupport::TTable rows = testsupport::ParseCsv(ReadBytes(csv));
   ASSERT_EQ(rows.size(), flight.Log.Records.size() - kGapLength + 1);
@@ -204,18 +204,18 @@ TEST(TracksInterop, GpsbabelConvertsEveryTrackPoint) {
     const TFlyOSDRecord& record = flight.Log.Records[i];
     std::string date = flight.Utc[i].substr(0, 10);
     date[4] = date[7] = '/';
-    EXPECT_EQ(rows[row], (std::vector<std::string>{std::to_string(row), Fixed(Degrees(record.Latitude), 6),
-                                                   Fixed(Degrees(record.Longitude), 6),
-                                                   Fixed(Metres(record.MSL_Altitude), 1), date,
-                                                   flight.Utc[i].substr(11, 8)}));
+    EXPECT_EQ(rows[row],
+              (std::vector<std::string>{std::to_string(row), Fixed(Degrees(record.Latitude), 6),
+                                        Fixed(Degrees(record.Longitude), 6), Fixed(Metres(record.MSL_Altitude), 1),
+                                        date, flight.Utc[i].substr(11, 8)}));
     ++row;
     if (::testing::Test::HasFailure()) break;
   }
 
   // Its own GPX keeps the track's name and both segments.
   const std::string again = (dir / "again.gpx").string();
-  const TRunResult rewrite = RunProgram({"gpsbabel", "-t", "-i", "gpx", "-f", gpx, "-o", "gpx", "-F", again}, {},
-                                        kUtf8Env);
+  const TRunResult rewrite =
+      RunProgram({"gpsbabel", "-t", "-i", "gpx", "-f", gpx, "-o", "gpx", "-F", again}, {}, kUtf8Env);
   ASSERT_EQ(rewrite.ExitCode, 0) << rewrite.Err;
   std::string errors;
   const testsupport::TXmlDoc doc = testsupport::ParseXmlFile(again, errors);
@@ -264,9 +264,9 @@ std::vector<std::vector<TCalcCell>> CalcGrid(xmlDoc* Doc) {
 // What Calc must show in columns 3 to 14 of a record's row.
 std::vector<double> CalcValues(const TFlyOSDRecord& R) {
   const int temperature = R.Temperature <= 200 ? R.Temperature : R.Temperature - 255;
-  return {double(R.State),        Degrees(R.Latitude),  Degrees(R.Longitude),   Metres(R.MSL_Altitude),
-          R.Speed / 10.0,         R.Azimuth / 10.0,     double(temperature),    double(R.RotateSpeed),
-          R.SYSBatVol / 10.0,     R.SYSBatVideo / 10.0, R.SYSBatCur / 10.0,     double(R.FlyMode)};
+  return {double(R.State),    Degrees(R.Latitude),  Degrees(R.Longitude), Metres(R.MSL_Altitude),
+          R.Speed / 10.0,     R.Azimuth / 10.0,     double(temperature),  double(R.RotateSpeed),
+          R.SYSBatVol / 10.0, R.SYSBatVideo / 10.0, R.SYSBatCur / 10.0,   double(R.FlyMode)};
 }
 
 TEST(TracksInterop, LibreOfficeOpensTheCsvWithTheRightValues) {
