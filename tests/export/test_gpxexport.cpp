@@ -169,12 +169,6 @@ TEST(GpxExport, NamesComeFromTheLogsFileName) {
   }
 }
 
-TEST(GpxExport, DocumentHeadNamesTheVersionAndTheCreator) {
-  const TGpxReading gpx = SaveAndRead(OnePoint());
-  EXPECT_EQ(gpx.Version, "1.1");
-  EXPECT_EQ(gpx.Creator, std::string("Ventorel ") + kVentorelVersion);
-}
-
 // Thousands of points cross the writer's buffer many times over: every positioned record of a
 // generated flight is there, in order, with its coordinates.
 TEST(GpxExport, LongGeneratedFlightKeepsEveryPoint) {

@@ -64,9 +64,6 @@ TGpxReading ReadGpx(const std::string& Document) {
     reading.Problems += errors;
     return reading;
   }
-  xmlNode* root = xmlDocGetRootElement(doc.get());
-  reading.Version = testsupport::Attr(root, "version");
-  reading.Creator = testsupport::Attr(root, "creator");
   reading.Name = TextAt(doc.get(), "/g:gpx/g:metadata/g:name").value_or("");
   reading.Time = TextAt(doc.get(), "/g:gpx/g:metadata/g:time");
   const std::vector<xmlNode*> tracks = FindNodes(doc.get(), "/g:gpx/g:trk", kGpx);

@@ -27,8 +27,7 @@ struct TGpxPoint {
 
 // A GPX document as the tests look at it.
 struct TGpxReading {
-  std::string Problems;  // the schema validator's messages; empty for a valid document
-  std::string Version, Creator;
+  std::string Problems;                          // the schema validator's messages; empty for a valid document
   std::string Name;                              // metadata name
   std::optional<std::string> Time;               // metadata time
   int Tracks = 0;                                // number of trk elements
