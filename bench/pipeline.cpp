@@ -5,12 +5,14 @@
 //   decode_file     ReadFlyLog of the log file (in the page cache) into a new array
 //   build_report    BuildFlyReport into a new workbook (its destruction is not timed)
 //   save_xml/ods/kml  SaveFlyReport / ExportFlightPathKml of the built report to a file
+//   save_gpx/csv    SaveFlightGpx / SaveFlightCsv of the decoded log to a file
 //   convert_xml/ods/kml  log file to finished file: ReadFlyLog, BuildFlyReport and the save
 //
 //   libxml2_xml     xmlTextWriter writing the same Excel XML elements, attributes and texts
+//   libxml2_gpx     xmlTextWriter writing the same GPX elements, attributes and texts
 //   tochars_xml     the same Excel XML text made with std::to_chars into a 1 MB buffer
 //   memcpy_log      copying as many bytes as the log holds (the floor of decoding)
-//   memcpy_xml/ods/kml  copying as many bytes as the file holds (the physical floor)
+//   memcpy_xml/ods/kml/gpx/csv  copying as many bytes as the file holds (the physical floor)
 //   xlsxwriter(_constmem)  libxlsxwriter writing the same table as .xlsx
 //   igzip_ods, zlib_ods, libdeflate_ods  compressing the documents of our .ods at the writer's level
 //                   on one thread (igzip is the writer's codec)
@@ -34,7 +36,9 @@
 #include "base/streams.h"
 #include "bench/pipeline_anchors.h"
 #include "bench/pipeline_fixture.h"
+#include "export/csvexport.h"
 #include "export/flyreport.h"
+#include "export/gpxexport.h"
 #include "export/kmlexport.h"
 #include "export/reportsave.h"
 #include "tabulon/odszip.h"
@@ -47,18 +51,20 @@ constexpr int32_t kSizes[] = {10000, 100000, 1000000};
 // LibreOffice takes seconds per 100,000 rows; it runs once per size up to this one.
 constexpr int32_t kOfficeMaxRecords = 100000;
 
-enum class TOutput { Xml, Ods, Kml };
+enum class TOutput { Xml, Ods, Kml, Gpx, Csv };
 
 const char* Ext(TOutput Kind) {
   switch (Kind) {
     case TOutput::Xml: return "xml";
     case TOutput::Ods: return "ods";
     case TOutput::Kml: return "kml";
+    case TOutput::Gpx: return "gpx";
+    case TOutput::Csv: return "csv";
   }
   return "";
 }
 
-// Writes the built report of Flight to Path in the format Kind.
+// Writes the built report of Flight (for GPX and CSV: its decoded log) to Path in the format Kind.
 void Save(TPipelineFlight& Flight, TOutput Kind, const std::string& Path) {
   switch (Kind) {
     case TOutput::Xml: SaveFlyReport(Path, *Flight.Report, TReportKind::ExcelXml); break;
@@ -66,6 +72,8 @@ void Save(TPipelineFlight& Flight, TOutput Kind, const std::string& Path) {
     case TOutput::Kml:
       if (!ExportFlightPathKml(Path, *Flight.Report, nullptr)) throw std::runtime_error("KML export failed");
       break;
+    case TOutput::Gpx: SaveFlightGpx(Path, Flight.Log, Flight.LogPath); break;
+    case TOutput::Csv: SaveFlightCsv(Path, Flight.Log); break;
   }
 }
 
@@ -215,6 +223,8 @@ void ConvertStage(benchmark::State& State, int32_t Records, TOutput Kind) {
         case TOutput::Kml:
           if (!ExportFlightPathKml(path, *workbook, nullptr)) throw std::runtime_error("KML export failed");
           break;
+        case TOutput::Gpx:
+        case TOutput::Csv: throw std::logic_error("GPX and CSV are saved from the decoded log, not the report");
       }
       return workbook;
     };
@@ -249,6 +259,25 @@ void Libxml2Xml(benchmark::State& State, int32_t Records) {
     for (auto _ : State) {
       RemoveUntimed(State, path);
       WriteExcelXmlWithLibxml2(*flight.Report, path);
+    }
+    SetCounters(State, FileBytes(path), flight.Cells(), -1);
+    std::remove(path.c_str());
+  });
+}
+
+void Libxml2Gpx(benchmark::State& State, int32_t Records) {
+  Guarded(State, [&] {
+    TPipelineFlight& flight = PipelineFlight(Records);
+    const std::string path = PipelineFile("libxml2", Records, "gpx");
+    WriteGpxWithLibxml2(flight.Log, flight.LogPath, path);
+    // The same content as ours, checked on the smallest size as for the Excel XML anchor.
+    if (Records == kSizes[0]) {
+      const std::string difference = CompareXmlContent(OurOutput(flight, TOutput::Gpx), path);
+      if (!difference.empty()) throw std::runtime_error("libxml2 GPX differs from ours: " + difference);
+    }
+    for (auto _ : State) {
+      RemoveUntimed(State, path);
+      WriteGpxWithLibxml2(flight.Log, flight.LogPath, path);
     }
     SetCounters(State, FileBytes(path), flight.Cells(), -1);
     std::remove(path.c_str());
@@ -437,17 +466,19 @@ void RegisterAll() {
       {"decode_file", DecodeFile},
       {"build_report", BuildReport},
   };
-  for (const TOutput kind : {TOutput::Xml, TOutput::Ods, TOutput::Kml})
-    stages.emplace_back(std::string("save_") + Ext(kind), [kind](benchmark::State& S, int32_t n) { SaveStage(S, n, kind); });
+  for (const TOutput kind : {TOutput::Xml, TOutput::Ods, TOutput::Kml, TOutput::Gpx, TOutput::Csv})
+    stages.emplace_back(std::string("save_") + Ext(kind),
+                        [kind](benchmark::State& S, int32_t n) { SaveStage(S, n, kind); });
   for (const TOutput kind : {TOutput::Xml, TOutput::Ods, TOutput::Kml})
     stages.emplace_back(std::string("convert_") + Ext(kind),
                         [kind](benchmark::State& S, int32_t n) { ConvertStage(S, n, kind); });
   stages.emplace_back("libxml2_xml", Libxml2Xml);
+  stages.emplace_back("libxml2_gpx", Libxml2Gpx);
   stages.emplace_back("tochars_xml", ToCharsXml);
   stages.emplace_back("memcpy_log", [](benchmark::State& S, int32_t n) {
     Memcpy(S, n, [](TPipelineFlight& F) { return static_cast<int64_t>(F.LogBytes.size()); });
   });
-  for (const TOutput kind : {TOutput::Xml, TOutput::Ods, TOutput::Kml})
+  for (const TOutput kind : {TOutput::Xml, TOutput::Ods, TOutput::Kml, TOutput::Gpx, TOutput::Csv})
     stages.emplace_back(std::string("memcpy_") + Ext(kind), [kind](benchmark::State& S, int32_t n) {
       Memcpy(S, n, [kind](TPipelineFlight& F) { return FileBytes(OurOutput(F, kind)); });
     });

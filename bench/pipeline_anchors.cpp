@@ -23,10 +23,16 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "base/numtext.h"
+#include "base/version.h"
 #include "bench/pipeline_fixture.h"
+#include "export/decodedlog.h"
+#include "export/flightposition.h"
+#include "export/flighttime.h"
+#include "export/flyreport.h"
 #include "flightlog/flydisplay.h"
 #include "tabulon/savehelpers.h"
 #include "tabulon/tabulon.h"
@@ -57,9 +63,8 @@ class TLibxml2Writer {
   void Text(const std::string& Value) { Check(xmlTextWriterWriteString(FW, X(Value.c_str()))); }
   void End() { Check(xmlTextWriterEndElement(FW)); }
   void FullEnd() { Check(xmlTextWriterFullEndElement(FW)); }
-  void Element(const char* Name, const std::string& Value) {
-    Check(xmlTextWriterWriteElement(FW, X(Name), X(Value.c_str())));
-  }
+  void Element(const char* Name, const char* Value) { Check(xmlTextWriterWriteElement(FW, X(Name), X(Value))); }
+  void Element(const char* Name, const std::string& Value) { Element(Name, Value.c_str()); }
   void Empty(const char* Name, std::initializer_list<std::pair<const char*, const char*>> Attributes) {
     Start(Name);
     for (const auto& [name, value] : Attributes) Attr(name, value);
@@ -279,6 +284,107 @@ void WriteExcelXmlWithLibxml2(const TTABULON& Workbook, const std::string& Path)
   WriteLibxml2Table(W, sheet);
   WriteLibxml2WorksheetOptions(W, sheet);
   W.End();
+  W.End();
+  W.Check(xmlTextWriterEndDocument(W.Raw()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// libxml2 xmlTextWriter: the GPX track
+
+namespace {
+
+// Raw / 10^Decimals exactly in plain decimal notation, as a C string in Out (16 bytes).
+const char* PlainDecimal(char* Out, int32_t Raw, int Decimals) {
+  int64_t unit = 1;
+  for (int i = 0; i < Decimals; ++i) unit *= 10;
+  const int64_t magnitude = Raw < 0 ? -int64_t{Raw} : int64_t{Raw};
+  char* end = Out;
+  if (Raw < 0) *end++ = '-';
+  end = std::to_chars(end, Out + 16, magnitude / unit).ptr;
+  int64_t fraction = magnitude % unit;
+  if (fraction != 0) {
+    int digits = Decimals;
+    while (fraction % 10 == 0) {
+      fraction /= 10;
+      --digits;
+    }
+    *end++ = '.';
+    for (int i = digits - 1; i >= 0; --i) {
+      end[i] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    end += digits;
+  }
+  *end = '\0';
+  return Out;
+}
+
+// The UTC text as a C string in Out (kUtcTextLength + 1 bytes).
+const char* UtcText(char* Out, int64_t Utc) {
+  *PutUtcText(Out, Utc) = '\0';
+  return Out;
+}
+
+}  // namespace
+
+void WriteGpxWithLibxml2(const TDecodedLog& Log, const std::string& LogName, const std::string& Path) {
+  const size_t slash = LogName.rfind('/');
+  const std::string fileName = DisplayableFileName(slash == std::string::npos ? LogName : LogName.substr(slash + 1));
+  std::string trackName = fileName;
+  const size_t length = trackName.size();
+  if (length > 2 && trackName[length - 2] == '.' && (trackName.back() == 'r' || trackName.back() == 'R'))
+    trackName.resize(length - 2);
+  const size_t count = std::min(static_cast<size_t>(std::max(Log.RecordCount, 0)), Log.Records.size());
+
+  // The metadata time is the first track point's, which comes later in the document.
+  bool hasTrack = false;
+  std::optional<int64_t> firstTime;
+  {
+    TUtcClock clock(Log.Header, Log.Version);
+    for (size_t i = 0; i < count && !hasTrack; ++i) {
+      firstTime = clock.Next(Log.Records[i]);
+      hasTrack = HasPosition(Log.Records[i]);
+    }
+  }
+
+  char lat[16], lon[16], ele[16], time[kUtcTextLength + 1];
+  TLibxml2Writer W(Path);
+  W.Check(xmlTextWriterStartDocument(W.Raw(), "1.0", "UTF-8", nullptr));
+  W.Start("gpx");
+  W.Attr("version", "1.1");
+  W.Attr("creator", std::string("Ventorel ") + kVentorelVersion);
+  W.Attr("xmlns", "http://www.topografix.com/GPX/1/1");
+  W.Attr("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
+  W.Attr("xsi:schemaLocation", "http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd");
+  W.Start("metadata");
+  W.Element("name", fileName);
+  if (hasTrack && firstTime) W.Element("time", UtcText(time, *firstTime));
+  W.End();
+  if (hasTrack) {
+    W.Start("trk");
+    W.Element("name", trackName);
+    TUtcClock clock(Log.Header, Log.Version);
+    bool segmentOpen = false;
+    for (size_t i = 0; i < count; ++i) {
+      const TFlyOSDRecord& record = Log.Records[i];
+      const std::optional<int64_t> utc = clock.Next(record);
+      if (!HasPosition(record)) {
+        if (segmentOpen) W.End();
+        segmentOpen = false;
+        continue;
+      }
+      if (!segmentOpen) W.Start("trkseg");
+      segmentOpen = true;
+      W.Start("trkpt");
+      W.Attr("lat", PlainDecimal(lat, record.Latitude, 6));
+      W.Attr("lon", PlainDecimal(lon, record.Longitude, 6));
+      W.Element("ele", PlainDecimal(ele, record.MSL_Altitude, 1));
+      if (utc) W.Element("time", UtcText(time, *utc));
+      W.End();
+    }
+    if (segmentOpen) W.End();
+    W.End();
+  }
   W.End();
   W.Check(xmlTextWriterEndDocument(W.Raw()));
 }

@@ -11,11 +11,16 @@
 #include <vector>
 
 class TTABULON;
+struct TDecodedLog;
 struct TPipelineFlight;
 
 // libxml2's xmlTextWriter writing the elements, attributes and texts of the report's Excel 2003
 // XML document to Path, walking the workbook as our writer does.
 void WriteExcelXmlWithLibxml2(const TTABULON& Workbook, const std::string& Path);
+
+// libxml2's xmlTextWriter (indenting) writing the elements, attributes and texts of our GPX track
+// of Log under LogName to Path: the same names, exact plain coordinates and UTC times.
+void WriteGpxWithLibxml2(const TDecodedLog& Log, const std::string& LogName, const std::string& Path);
 
 // Compares two XML files by content: the sequence of elements, their attributes in order,
 // processing instructions and texts; whitespace-only text and the difference between <a/> and

@@ -13,6 +13,8 @@ STAGES = [
     ("save_xml", "save .xml"),
     ("save_ods", "save .ods"),
     ("save_kml", "save .kml"),
+    ("save_gpx", "save .gpx"),
+    ("save_csv", "save .csv"),
     ("convert_xml", "log -> .xml"),
     ("convert_ods", "log -> .ods"),
     ("convert_kml", "log -> .kml"),
@@ -32,6 +34,9 @@ ANCHORS = {
                  ("libdeflate_ods", "libdeflate L1 docs", None),
                  ("memcpy_ods", "memcpy", None)],
     "save_kml": [("memcpy_kml", "memcpy", None)],
+    "save_gpx": [("libxml2_gpx", "xmlTextWriter", (4.0, ">= 4x")),
+                 ("memcpy_gpx", "memcpy", None)],
+    "save_csv": [("memcpy_csv", "memcpy", None)],
     "convert_xml": [("libxml2_xml", "xmlTextWriter", (3.0, ">= 3x")),
                     ("libreoffice_csv", "LibreOffice CSV", (20.0, ">= 20x"))],
     "convert_ods": [("xlsxwriter", "libxlsxwriter", (3.0, ">= 3x")),
@@ -40,7 +45,8 @@ ANCHORS = {
 }
 
 # Goals on our own figures: stage -> (what, check).
-MBPS_GOALS = {"decode_memory": 1000.0, "save_kml": 300.0, "convert_kml": 300.0}
+MBPS_GOALS = {"decode_memory": 1000.0, "save_kml": 300.0, "convert_kml": 300.0, "save_gpx": 300.0,
+              "save_csv": 300.0}
 CELL_GOALS = {"build_report": 64.0}
 LINEAR_LIMIT = 11.0
 # Floors whose own growth is shown under the linearity rows: where a stage grows faster than

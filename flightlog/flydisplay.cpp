@@ -11,29 +11,30 @@ double ShownQuotient(int64_t Raw, int64_t Divisor) {
   return static_cast<double>(static_cast<long double>(Raw) / static_cast<long double>(Divisor));
 }
 
-char* PutShownQuotient(char* Out, int64_t Raw, int64_t Divisor) {
-  int decimals = 0;
-  for (int64_t d = Divisor; d > 1 && d % 10 == 0; d /= 10) ++decimals;
-  const uint64_t magnitude = Raw < 0 ? 0 - static_cast<uint64_t>(Raw) : static_cast<uint64_t>(Raw);
+namespace {
+
+// The general format: scientific below 1E-4 and from 15 digits on, and for a divisor that is no
+// power of ten.
+char* PutGeneralQuotient(char* Out, int64_t Raw, int64_t Divisor) {
+  const std::string general = FormatGeneral(ShownQuotient(Raw, Divisor));
+  const size_t length = std::min(general.size(), kShownQuotientMaxLength);
+  std::memcpy(Out, general.data(), length);
+  return Out + length;
+}
+
+// Raw / Unit, Unit being 10^Decimals with Decimals <= 15: plain digits (the integer part, then the
+// fraction without its trailing zeros after a point) where the general format has them, else the
+// general format. Inlined with a constant Unit, the divisions become multiplications.
+[[gnu::always_inline]] inline char* PutPowerQuotient(char* Out, int64_t Raw, uint64_t Unit, int Decimals) {
   constexpr uint64_t kFifteenDigits = 1000000000000000;
-  // The general format turns scientific below 1E-4 and from 15 digits on; those go the long way,
-  // as does a divisor that is no power of ten.
-  const bool plain = Divisor >= 1 && decimals <= 15 && magnitude < kFifteenDigits &&
-                     (magnitude == 0 || magnitude * 10000 >= static_cast<uint64_t>(Divisor));
-  int64_t power = 1;
-  for (int i = 0; i < decimals; ++i) power *= 10;
-  if (!plain || power != Divisor) {
-    const std::string general = FormatGeneral(ShownQuotient(Raw, Divisor));
-    const size_t length = std::min(general.size(), kShownQuotientMaxLength);
-    std::memcpy(Out, general.data(), length);
-    return Out + length;
-  }
+  const uint64_t magnitude = Raw < 0 ? 0 - static_cast<uint64_t>(Raw) : static_cast<uint64_t>(Raw);
+  if (magnitude >= kFifteenDigits || (magnitude != 0 && magnitude * 10000 < Unit))
+    return PutGeneralQuotient(Out, Raw, static_cast<int64_t>(Unit));
   if (Raw < 0) *Out++ = '-';
-  const auto unit = static_cast<uint64_t>(Divisor);
-  Out = std::to_chars(Out, Out + kShownQuotientMaxLength, magnitude / unit).ptr;
-  uint64_t fraction = magnitude % unit;
+  Out = std::to_chars(Out, Out + kShownQuotientMaxLength, magnitude / Unit).ptr;
+  uint64_t fraction = magnitude % Unit;
   if (fraction == 0) return Out;
-  int digits = decimals;
+  int digits = Decimals;
   while (fraction % 10 == 0) {
     fraction /= 10;
     --digits;
@@ -44,6 +45,24 @@ char* PutShownQuotient(char* Out, int64_t Raw, int64_t Divisor) {
     fraction /= 10;
   }
   return Out + digits;
+}
+
+}  // namespace
+
+char* PutShownQuotient(char* Out, int64_t Raw, int64_t Divisor) {
+  // The divisors of the record fields get a constant division each: a report or a CSV writes
+  // twelve of these per record.
+  switch (Divisor) {
+    case 1: return PutPowerQuotient(Out, Raw, 1, 0);
+    case kTenthsDivisor: return PutPowerQuotient(Out, Raw, kTenthsDivisor, 1);
+    case kDegreesDivisor: return PutPowerQuotient(Out, Raw, kDegreesDivisor, 6);
+    default: break;
+  }
+  int decimals = 0;
+  int64_t power = 1;
+  for (; power < Divisor && decimals < 16; ++decimals) power *= 10;
+  if (Divisor < 1 || power != Divisor || decimals > 15) return PutGeneralQuotient(Out, Raw, Divisor);
+  return PutPowerQuotient(Out, Raw, static_cast<uint64_t>(Divisor), decimals);
 }
 
 void AppendShownQuotient(std::string& Out, int64_t Raw, int64_t Divisor) {

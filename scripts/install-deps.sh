@@ -21,7 +21,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev
   libxml2-dev libxml2-utils
-  libreoffice-calc-nogui gnumeric gdal-bin
+  libreoffice-calc-nogui gnumeric gdal-bin gpsbabel
   xvfb xauth
   dpkg-dev desktop-file-utils man-db shared-mime-info libglib2.0-bin libfile-mimeinfo-perl
 )

@@ -1,0 +1,77 @@
+#include "export/csvexport.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/streams.h"
+#include "export/blockstream.h"
+#include "export/decodedlog.h"
+#include "export/flighttime.h"
+#include "export/flyreport.h"
+#include "export/reportlayout.h"
+#include "flightlog/flydisplay.h"
+
+namespace {
+
+// The names of the columns after record, time and utc, in the report's column order (1 to 12).
+constexpr std::array<std::string_view, kReportValueColumns - 1> kValueColumnNames = {
+    "state",         "latitude",     "longitude", "altitude_m",      "speed",     "azimuth_deg",
+    "temperature_c", "rotate_speed", "battery_v", "video_battery_v", "current_a", "fly_mode"};
+
+constexpr std::string_view kRowEnd = "\r\n";
+
+// The longest row: an index, the time, the UTC time, twelve values, fourteen commas, the row end.
+constexpr size_t kRowBound = std::numeric_limits<size_t>::digits10 + 1 + kRecordTimeMaxLength + kUtcTextLength +
+                             (kReportValueColumns - 1) * kShownQuotientMaxLength + 14 + kRowEnd.size();
+
+char* Put(char* Out, std::string_view Text) {
+  std::memcpy(Out, Text.data(), Text.size());
+  return Out + Text.size();
+}
+
+void WriteHeaderRow(TBlockWriteStream& Out) {
+  std::string row = "record,time,utc";
+  for (const std::string_view name : kValueColumnNames) {
+    row += ',';
+    row += name;
+  }
+  row += kRowEnd;
+  Out.WriteString(row);
+}
+
+void WriteRecordRow(TBlockWriteStream& Out, size_t Index, const TFlyOSDRecord& Record, std::optional<int64_t> Utc) {
+  char* out = Out.Reserve(kRowBound);
+  out = std::to_chars(out, out + std::numeric_limits<size_t>::digits10 + 1, Index).ptr;
+  *out++ = ',';
+  out = PutRecordTime(out, Record);
+  *out++ = ',';
+  if (Utc) out = PutUtcText(out, *Utc);
+  const TReportFields fields = ReportRecordFields(Record);
+  for (int32_t col = kReportStateColumn; col < kReportValueColumns; ++col) {
+    const TReportField& field = fields[static_cast<size_t>(col)];
+    *out++ = ',';
+    out = PutShownQuotient(out, field.Raw, field.Divisor);
+  }
+  Out.Commit(Put(out, kRowEnd));
+}
+
+}  // namespace
+
+void SaveFlightCsv(const std::string& FileName, const TDecodedLog& Log) {
+  // An uncommitted stream removes its temporary file, so a failure leaves the target as it was.
+  TSafeFileStream file(FileName);
+  TBlockWriteStream out(file);
+  WriteHeaderRow(out);
+  TUtcClock clock(Log.Header, Log.Version);
+  // Never trust the count beyond the records actually there.
+  const size_t count = std::min(static_cast<size_t>(std::max(Log.RecordCount, 0)), Log.Records.size());
+  for (size_t i = 0; i < count; ++i) WriteRecordRow(out, i, Log.Records[i], clock.Next(Log.Records[i]));
+  out.Flush();
+  file.Commit();
+}

@@ -1,0 +1,218 @@
+#include "export/gpxexport.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "base/streams.h"
+#include "base/version.h"
+#include "export/blockstream.h"
+#include "export/decodedlog.h"
+#include "export/flightposition.h"
+#include "export/flighttime.h"
+#include "export/flyreport.h"
+#include "tabulon/ksspxml.h"
+
+namespace {
+
+constexpr const char* kGpxNamespace = "http://www.topografix.com/GPX/1/1";
+constexpr const char* kSchemaInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr const char* kGpxSchemaLocation =
+    "http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd";
+
+// Decimals of the stored fields: micro-degrees and tenths of a metre.
+constexpr int kDegreeDecimals = 6;
+constexpr int kAltitudeDecimals = 1;
+
+// Raw / 10^Decimals exactly, in the plain notation xsd:decimal allows: no exponent, no trailing
+// zeros, no point for a whole number ("0.00005", "-0.5", "0", "12"). At most 12 bytes for an
+// int32_t raw value.
+template <int Decimals>
+char* PutExactDecimal(char* Out, int32_t Raw) {
+  constexpr uint32_t kUnit = [] {
+    uint32_t unit = 1;
+    for (int i = 0; i < Decimals; ++i) unit *= 10;
+    return unit;
+  }();
+  const uint32_t magnitude = Raw < 0 ? 0u - static_cast<uint32_t>(Raw) : static_cast<uint32_t>(Raw);
+  if (Raw < 0) *Out++ = '-';
+  Out = std::to_chars(Out, Out + 10, magnitude / kUnit).ptr;
+  uint32_t fraction = magnitude % kUnit;
+  if (fraction == 0) return Out;
+  int digits = Decimals;
+  while (fraction % 10 == 0) {
+    fraction /= 10;
+    --digits;
+  }
+  *Out++ = '.';
+  for (int i = digits - 1; i >= 0; --i) {
+    Out[i] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  return Out + digits;
+}
+constexpr size_t kExactDecimalMaxLength = 12;  // "-2147483.648" and the like
+
+char* Put(char* Out, std::string_view Text) {
+  std::memcpy(Out, Text.data(), Text.size());
+  return Out + Text.size();
+}
+
+// The markup of a track point, around its numbers and its time.
+constexpr std::string_view kPointOpen = "<trkpt lat=\"";
+constexpr std::string_view kPointLon = "\" lon=\"";
+constexpr std::string_view kPointEle = "\"><ele>";
+constexpr std::string_view kPointEleEnd = "</ele>";
+constexpr std::string_view kPointTime = "<time>";
+constexpr std::string_view kPointTimeEnd = "</time>";
+constexpr std::string_view kPointEnd = "</trkpt>";
+constexpr size_t kPointBound = kPointOpen.size() + kPointLon.size() + kPointEle.size() + kPointEleEnd.size() +
+                               kPointTime.size() + kPointTimeEnd.size() + kPointEnd.size() +
+                               3 * kExactDecimalMaxLength + kUtcTextLength;
+
+// Track points are the bulk of a document: each goes into the writer's buffer as one ready piece,
+// on a line of its own at the depth of its segment.
+class TTrackPointWriter {
+ public:
+  explicit TTrackPointWriter(TKsspXMLWriter& Writer) : FWriter(Writer) {}
+
+  // Call with the segment open, before its first point.
+  void StartSegment() {
+    FLineStart.clear();
+    if (!FWriter.LineBreaks()) return;
+    FLineStart = FWriter.LineBreakText();
+    for (int level = 0; level < FWriter.Depth(); ++level) FLineStart += FWriter.IndentUnit();
+  }
+
+  void Write(const TFlyOSDRecord& Record, std::optional<int64_t> Utc) {
+    char* out = FWriter.ReserveRaw(FLineStart.size() + kPointBound);
+    out = Put(out, FLineStart);
+    out = Put(out, kPointOpen);
+    out = PutExactDecimal<kDegreeDecimals>(out, Record.Latitude);
+    out = Put(out, kPointLon);
+    out = PutExactDecimal<kDegreeDecimals>(out, Record.Longitude);
+    out = Put(out, kPointEle);
+    out = PutExactDecimal<kAltitudeDecimals>(out, Record.MSL_Altitude);
+    out = Put(out, kPointEleEnd);
+    if (Utc) {
+      out = Put(out, kPointTime);
+      out = PutUtcText(out, *Utc);
+      out = Put(out, kPointTimeEnd);
+    }
+    out = Put(out, kPointEnd);
+    FWriter.CommitRaw(out);
+  }
+
+ private:
+  TKsspXMLWriter& FWriter;
+  std::string FLineStart;  // line break and indentation of a point
+};
+
+// Never trust the count beyond the records actually there.
+size_t RecordCount(const TDecodedLog& Log) {
+  return std::min(static_cast<size_t>(std::max(Log.RecordCount, 0)), Log.Records.size());
+}
+
+// The file name without its folder.
+std::string_view BaseName(std::string_view Path) {
+  const size_t slash = Path.rfind('/');
+  return slash == std::string_view::npos ? Path : Path.substr(slash + 1);
+}
+
+// The file name without a ".r" ending in any case (a name that is nothing but ".r" keeps it).
+std::string_view WithoutLogEnding(std::string_view Name) {
+  if (Name.size() > 2 && Name[Name.size() - 2] == '.' && (Name.back() == 'r' || Name.back() == 'R'))
+    Name.remove_suffix(2);
+  return Name;
+}
+
+// The UTC time of the first record with a position; nullopt when there is none or it has no time.
+// The clock sees every record before it, as the date rules need.
+std::optional<int64_t> FirstTrackPointTime(const TDecodedLog& Log) {
+  TUtcClock clock(Log.Header, Log.Version);
+  const size_t count = RecordCount(Log);
+  for (size_t i = 0; i < count; ++i) {
+    const std::optional<int64_t> utc = clock.Next(Log.Records[i]);
+    if (HasPosition(Log.Records[i])) return utc;
+  }
+  return std::nullopt;
+}
+
+void WriteUtcElement(TKsspXMLWriter& Writer, int64_t Utc) {
+  char text[kUtcTextLength];
+  Writer.WriteElement("time", std::string_view(text, static_cast<size_t>(PutUtcText(text, Utc) - text)));
+}
+
+void WriteHead(TKsspXMLWriter& Writer, const TDecodedLog& Log, std::string_view FileName) {
+  TKAttributes& attributes = Writer.Attributes();
+  attributes.Add("version", "1.0");
+  attributes.Add("encoding", "UTF-8");
+  Writer.WritePI("xml", false, true);
+  attributes.Clear();
+  attributes.Add("version", "1.1");
+  attributes.Add("creator", std::string("Ventorel ") + kVentorelVersion);
+  attributes.Add("xmlns", kGpxNamespace);
+  attributes.Add("xmlns:xsi", kSchemaInstanceNamespace);
+  attributes.Add("xsi:schemaLocation", kGpxSchemaLocation);
+  Writer.StartElement("gpx", true, true, true);
+  attributes.Clear();
+
+  Writer.StartElement("metadata", true, true, true);
+  Writer.WriteElement("name", FileName);
+  if (const std::optional<int64_t> time = FirstTrackPointTime(Log)) WriteUtcElement(Writer, *time);
+  Writer.EndElement();
+}
+
+// The track, when some record has a position: one segment per run of records with one. Every
+// record goes through the clock, positioned or not, in order.
+void WriteTrack(TKsspXMLWriter& Writer, const TDecodedLog& Log, std::string_view TrackName) {
+  TUtcClock clock(Log.Header, Log.Version);
+  TTrackPointWriter points(Writer);
+  bool trackOpen = false;
+  bool segmentOpen = false;
+  const size_t count = RecordCount(Log);
+  for (size_t i = 0; i < count; ++i) {
+    const TFlyOSDRecord& record = Log.Records[i];
+    const std::optional<int64_t> utc = clock.Next(record);
+    if (!HasPosition(record)) {
+      if (segmentOpen) Writer.EndElement();
+      segmentOpen = false;
+      continue;
+    }
+    if (!trackOpen) {
+      Writer.StartElement("trk", true, true, true);
+      Writer.WriteElement("name", TrackName);
+      trackOpen = true;
+    }
+    if (!segmentOpen) {
+      Writer.StartElement("trkseg", true, true, true);
+      points.StartSegment();
+      segmentOpen = true;
+    }
+    points.Write(record, utc);
+  }
+  if (segmentOpen) Writer.EndElement();
+  if (trackOpen) Writer.EndElement();
+}
+
+}  // namespace
+
+void SaveFlightGpx(const std::string& FileName, const TDecodedLog& Log, const std::string& LogName) {
+  const std::string fileName = DisplayableFileName(BaseName(LogName));
+  // The streams outlive the writer, which refers to them; an uncommitted file removes its
+  // temporary file, so a failure leaves the target as it was. The writer hands on every 4 KB: the
+  // block stream turns that into a few writes per megabyte.
+  TSafeFileStream file(FileName);
+  TBlockWriteStream blocks(file);
+  TKsspXMLWriter writer;
+  writer.SetIndentWidth(1);
+  writer.SetIndentChar(' ');
+  writer.OpenStream(&blocks);
+  WriteHead(writer, Log, fileName);
+  WriteTrack(writer, Log, WithoutLogEnding(fileName));
+  writer.Close();
+  blocks.Flush();
+  file.Commit();
+}

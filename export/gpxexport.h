@@ -1,0 +1,26 @@
+// The flight as a GPX 1.1 track, for map, GIS and video-overlay tools.
+//
+// The document:
+//   gpx          version "1.1", creator "Ventorel <version>", the GPX 1.1 namespace
+//    metadata    name: the log's file name without its folder; time: the first track point's
+//                UTC time, when that point has one
+//    trk         only when some record has a position; name: the file name without its ".r"
+//                ending (any case)
+//     trkseg     one per run of consecutive records with a position (HasPosition); a record
+//                without one ends the segment
+//      trkpt     lat and lon in degrees (micro-degrees / 1,000,000) and ele in metres
+//                (tenths / 10), exact and in plain decimal notation (xsd:decimal has no
+//                exponent); time in UTC when the log's date is known (TUtcClock)
+//
+// One space of indentation per level, CR LF line ends, one track point per line.
+#pragma once
+
+#include <string>
+
+struct TDecodedLog;
+
+// Writes the GPX document of Log to FileName. LogName is the log's path as the user gave it; its
+// file name (made displayable: bytes that are not UTF-8 and characters XML forbids become U+FFFD)
+// names the metadata and the track. The file is replaced atomically: when it cannot be created or
+// written, an EStreamError descendant naming it is thrown and an existing file stays as it was.
+void SaveFlightGpx(const std::string& FileName, const TDecodedLog& Log, const std::string& LogName);

@@ -1,0 +1,314 @@
+// The GPX and CSV of a generated flight in the programs their users feed them to: GDAL's ogrinfo
+// and gpsbabel read the track, LibreOffice Calc opens the CSV. The flight runs past local midnight
+// on New Year's Eve west of UTC (its times are right only when the date moved on with the clock)
+// and loses its position for a while, so the track has two segments. A reader that is not
+// installed makes its test skip.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "export/csvexport.h"
+#include "export/decodedlog.h"
+#include "export/flighttime.h"
+#include "export/gpxexport.h"
+#include "tests/common/files.h"
+#include "tests/common/readers.h"
+#include "tests/common/xmldoc.h"
+#include "tools/flightgen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::FindOnPath;
+using testsupport::ReadBytes;
+using testsupport::RunProgram;
+using testsupport::TRunResult;
+using testsupport::TTempDir;
+
+const std::vector<std::string> kUtf8Env = {"LC_ALL=C.UTF-8"};
+
+// Records without a fix: from here, this many.
+constexpr size_t kGapStart = 100;
+constexpr size_t kGapLength = 20;
+
+// The flight every test reads, with the UTC time of each record.
+struct TFlight {
+  TDecodedLog Log;
+  std::vector<std::string> Utc;  // "YYYY-MM-DDTHH:MM:SSZ"
+
+  bool Positioned(size_t Index) const { return Index < kGapStart || Index >= kGapStart + kGapLength; }
+};
+
+const TFlight& Flight() {
+  static const TFlight flight = [] {
+    TFlightGenOptions options;
+    options.Records = 600;
+    options.Year = 2024;
+    options.Month = 12;
+    options.Day = 31;
+    options.Hour = 23;
+    options.Minute = 57;
+    options.Second = 0;
+    options.TimeZone = -3;
+    options.GroundAltitude = -15;
+    TFlight f;
+    f.Log.Records = GenerateFlightRecords(options);
+    for (size_t i = kGapStart; i < kGapStart + kGapLength; ++i) {
+      f.Log.Records[i].Latitude = 0;
+      f.Log.Records[i].Longitude = 0;
+    }
+    f.Log.RecordCount = static_cast<int32_t>(f.Log.Records.size());
+    f.Log.Header = GenerateFlightHeader(options);
+    f.Log.Version = 2;
+    TUtcClock clock(f.Log.Header, f.Log.Version);
+    for (const TFlyOSDRecord& record : f.Log.Records) {
+      char text[kUtcTextLength];
+      f.Utc.emplace_back(text, PutUtcText(text, clock.Next(record).value()));
+    }
+    return f;
+  }();
+  return flight;
+}
+
+constexpr const char* kLogName = "logs/Flug über den Säntis.r";
+constexpr const char* kTrackName = "Flug über den Säntis";
+
+double Degrees(int32_t Raw) { return Raw / 1e6; }
+double Metres(int32_t Raw) { return Raw / 10.0; }
+
+#define SKIP_WITHOUT(program) \
+  if (FindOnPath(program).empty()) GTEST_SKIP() << "'" << (program) << "' is not installed; not checked"
+
+// ------------------------------------------------------------------------------------------ GDAL
+
+struct TOgrPoint {
+  double X = NAN, Y = NAN, Ele = NAN;
+  std::string Time;
+  int Segment = -1;
+};
+
+// The features of ogrinfo's listing of a track_points layer.
+std::vector<TOgrPoint> ParseOgrPoints(const std::string& Listing) {
+  static const std::regex point(R"(^\s*POINT \(([-0-9.e]+) ([-0-9.e]+)\))");
+  static const std::regex ele(R"(^\s*ele \(Real\) = (\S+))");
+  static const std::regex time(R"(^\s*time \(DateTime\) = (.+)$)");
+  static const std::regex segment(R"(^\s*track_seg_id \(Integer\) = (\d+))");
+  std::vector<TOgrPoint> points;
+  size_t start = 0;
+  while (start < Listing.size()) {
+    size_t end = Listing.find('\n', start);
+    if (end == std::string::npos) end = Listing.size();
+    const std::string line = Listing.substr(start, end - start);
+    start = end + 1;
+    std::smatch m;
+    if (line.rfind("OGRFeature(track_points)", 0) == 0) {
+      points.emplace_back();
+    } else if (points.empty()) {
+      continue;
+    } else if (std::regex_search(line, m, point)) {
+      points.back().X = std::stod(m[1]);
+      points.back().Y = std::stod(m[2]);
+    } else if (std::regex_search(line, m, ele)) {
+      points.back().Ele = std::stod(m[1]);
+    } else if (std::regex_search(line, m, time)) {
+      points.back().Time = m[1];
+    } else if (std::regex_search(line, m, segment)) {
+      points.back().Segment = std::stoi(m[1]);
+    }
+  }
+  return points;
+}
+
+// "2024-06-15T08:30:00Z" as ogrinfo shows a UTC time: "2024/06/15 08:30:00+00".
+std::string OgrTime(std::string Utc) {
+  Utc[4] = Utc[7] = '/';
+  Utc[10] = ' ';
+  Utc.pop_back();
+  return Utc + "+00";
+}
+
+TEST(TracksInterop, GdalReadsTheTrackAndEveryTrackPoint) {
+  SKIP_WITHOUT("ogrinfo");
+  const TFlight& flight = Flight();
+  TTempDir dir;
+  const std::string gpx = (dir / "f.gpx").string();
+  SaveFlightGpx(gpx, flight.Log, kLogName);
+
+  const TRunResult summary = RunProgram({"ogrinfo", "-ro", "-so", gpx, "tracks", "track_points"}, {}, kUtf8Env);
+  ASSERT_EQ(summary.ExitCode, 0) << summary.Err;
+  const size_t pointsLayer = summary.Out.find("Layer name: track_points");
+  ASSERT_NE(pointsLayer, std::string::npos) << summary.Out;
+  EXPECT_NE(summary.Out.substr(0, pointsLayer).find("Feature Count: 1\n"), std::string::npos) << "one track";
+  EXPECT_NE(
+      summary.Out.find("Feature Count: " + std::to_string(flight.Log.Records.size() - kGapLength) + "\n", pointsLayer),
+      std::string::npos)
+      << summary.Out;
+
+  const TRunResult tracks = RunProgram({"ogrinfo", "-ro", "-q", gpx, "tracks"}, {}, kUtf8Env);
+  ASSERT_EQ(tracks.ExitCode, 0) << tracks.Err;
+  EXPECT_NE(tracks.Out.find(std::string("name (String) = ") + kTrackName), std::string::npos) << tracks.Out;
+  EXPECT_NE(tracks.Out.find("MULTILINESTRING (("), std::string::npos);
+  EXPECT_NE(tracks.Out.find("),("), std::string::npos) << "two segments";
+
+  const TRunResult listing = RunProgram({"ogrinfo", "-ro", "-q", gpx, "track_points"}, {}, kUtf8Env);
+  ASSERT_EQ(listing.ExitCode, 0) << listing.Err;
+  const std::vector<TOgrPoint> points = ParseOgrPoints(listing.Out);
+  ASSERT_EQ(points.size(), flight.Log.Records.size() - kGapLength);
+  size_t p = 0;
+  for (size_t i = 0; i < flight.Log.Records.size(); ++i) {
+    if (!flight.Positioned(i)) continue;
+    SCOPED_TRACE("record " + std::to_string(i));
+    const TFlyOSDRecord& record = flight.Log.Records[i];
+    const TOgrPoint& point = points[p++];
+    EXPECT_NEAR(point.X, Degrees(record.Longitude), 1e-9);
+    EXPECT_NEAR(point.Y, Degrees(record.Latitude), 1e-9);
+    EXPECT_NEAR(point.Ele, Metres(record.MSL_Altitude), 1e-9);
+    EXPECT_EQ(point.Time, OgrTime(flight.Utc[i]));
+    EXPECT_EQ(point.Segment, i < kGapStart ? 0 : 1);
+    if (::testing::Test::HasFailure()) break;  // one record's differences tell enough
+  }
+}
+
+// -------------------------------------------------------------------------------------- gpsbabel
+
+std::string Fixed(double Value, int Decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", Decimals, Value);
+  return text;
+}
+
+TEST(TracksInterop, GpsbabelConvertsEveryTrackPoint) {
+  SKIP_WITHOUT("gpsbabel");
+  const TFlight& flight = Flight();
+  TTempDir dir;
+  const std::string gpx = (dir / "f.gpx").string();
+  SaveFlightGpx(gpx, flight.Log, kLogName);
+
+  // unicsv: No,Latitude,Longitude,Altitude,Date,Time with six decimals for degrees, one for metres.
+  const std::string csv = (dir / "f.csv").string();
+  const TRunResult convert =
+      RunProgram({"gpsbabel", "-t", "-i", "gpx", "-f", gpx, "-o", "unicsv,utc=0", "-F", csv}, {}, kUtf8Env);
+  ASSERT_EQ(convert.ExitCode, 0) << convert.Err;
+  const testsupport::TTable rows = testsupport::ParseCsv(ReadBytes(csv));
+  ASSERT_EQ(rows.size(), flight.Log.Records.size() - kGapLength + 1);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"No", "Latitude", "Longitude", "Altitude", "Date", "Time"}));
+  size_t row = 1;
+  for (size_t i = 0; i < flight.Log.Records.size(); ++i) {
+    if (!flight.Positioned(i)) continue;
+    SCOPED_TRACE("record " + std::to_string(i));
+    const TFlyOSDRecord& record = flight.Log.Records[i];
+    std::string date = flight.Utc[i].substr(0, 10);
+    date[4] = date[7] = '/';
+    EXPECT_EQ(rows[row],
+              (std::vector<std::string>{std::to_string(row), Fixed(Degrees(record.Latitude), 6),
+                                        Fixed(Degrees(record.Longitude), 6), Fixed(Metres(record.MSL_Altitude), 1),
+                                        date, flight.Utc[i].substr(11, 8)}));
+    ++row;
+    if (::testing::Test::HasFailure()) break;
+  }
+
+  // Its own GPX keeps the track's name and both segments.
+  const std::string again = (dir / "again.gpx").string();
+  const TRunResult rewrite =
+      RunProgram({"gpsbabel", "-t", "-i", "gpx", "-f", gpx, "-o", "gpx", "-F", again}, {}, kUtf8Env);
+  ASSERT_EQ(rewrite.ExitCode, 0) << rewrite.Err;
+  std::string errors;
+  const testsupport::TXmlDoc doc = testsupport::ParseXmlFile(again, errors);
+  ASSERT_TRUE(doc) << errors;
+  const testsupport::TXmlNamespaces ns = {{"g", "http://www.topografix.com/GPX/1/1"}};
+  const std::vector<xmlNode*> names = testsupport::FindNodes(doc.get(), "/g:gpx/g:trk/g:name", ns);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(testsupport::NodeText(names[0]), kTrackName);
+  EXPECT_EQ(testsupport::CountNodes(doc.get(), "/g:gpx/g:trk/g:trkseg", ns), 2);
+}
+
+// ----------------------------------------------------------------------------------- LibreOffice
+
+constexpr const char* kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+constexpr const char* kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+constexpr const char* kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+
+struct TCalcCell {
+  std::string Type;   // office:value-type; empty for an empty cell
+  std::string Value;  // office:value of a number
+  std::string Text;   // the cell's paragraphs
+};
+
+// The first table of a flat ODS document, by rows and columns, repeated cells expanded.
+std::vector<std::vector<TCalcCell>> CalcGrid(xmlDoc* Doc) {
+  const testsupport::TXmlNamespaces ns = {{"office", kOfficeNs}, {"table", kTableNs}, {"text", kTextNs}};
+  const std::vector<xmlNode*> tables = testsupport::FindNodes(Doc, "//office:spreadsheet/table:table", ns);
+  std::vector<std::vector<TCalcCell>> grid;
+  if (tables.empty()) return grid;
+  for (xmlNode* row : testsupport::FindNodes(Doc, "table:table-row", ns, tables[0])) {
+    std::vector<TCalcCell>& cells = grid.emplace_back();
+    for (xmlNode* cell : testsupport::FindNodes(Doc, "table:table-cell", ns, row)) {
+      const std::string repeat = testsupport::Attr(cell, "number-columns-repeated", kTableNs);
+      // A row ends with a run of empty cells to the sheet's last column; only the first counts.
+      const int count = std::min(repeat.empty() ? 1 : std::stoi(repeat), 32);
+      TCalcCell value = {testsupport::Attr(cell, "value-type", kOfficeNs), testsupport::Attr(cell, "value", kOfficeNs),
+                         ""};
+      for (xmlNode* paragraph : testsupport::FindNodes(Doc, "text:p", ns, cell))
+        value.Text += testsupport::NodeText(paragraph);
+      cells.insert(cells.end(), static_cast<size_t>(count), value);
+    }
+  }
+  return grid;
+}
+
+// What Calc must show in columns 3 to 14 of a record's row.
+std::vector<double> CalcValues(const TFlyOSDRecord& R) {
+  const int temperature = R.Temperature <= 200 ? R.Temperature : R.Temperature - 255;
+  return {double(R.State),    Degrees(R.Latitude),  Degrees(R.Longitude), Metres(R.MSL_Altitude),
+          R.Speed / 10.0,     R.Azimuth / 10.0,     double(temperature),  double(R.RotateSpeed),
+          R.SYSBatVol / 10.0, R.SYSBatVideo / 10.0, R.SYSBatCur / 10.0,   double(R.FlyMode)};
+}
+
+TEST(TracksInterop, LibreOfficeOpensTheCsvWithTheRightValues) {
+  SKIP_WITHOUT("soffice");
+  const TFlight& flight = Flight();
+  TTempDir dir;
+  const fs::path csv = dir / "flight.csv";
+  SaveFlightCsv(csv.string(), flight.Log);
+
+  // No import filter given: LibreOffice opens the file as a user's double click does.
+  const TRunResult run = testsupport::LibreOfficeConvert({csv}, "fods", dir / "out", dir / "profile");
+  const fs::path fods = dir / "out" / "flight.fods";
+  ASSERT_TRUE(fs::exists(fods)) << "soffice exit " << run.ExitCode << ":\n" << run.Err;
+  std::string errors;
+  const testsupport::TXmlDoc doc = testsupport::ParseXmlFile(fods, errors);
+  ASSERT_TRUE(doc) << errors;
+  const std::vector<std::vector<TCalcCell>> grid = CalcGrid(doc.get());
+
+  ASSERT_GE(grid.size(), flight.Log.Records.size() + 1);
+  ASSERT_GE(grid[0].size(), 15u);
+  EXPECT_EQ(grid[0][2].Text, "utc");
+  EXPECT_EQ(grid[0][14].Text, "fly_mode");
+  for (size_t i = 0; i < flight.Log.Records.size(); ++i) {
+    SCOPED_TRACE("record " + std::to_string(i));
+    const std::vector<TCalcCell>& row = grid[i + 1];
+    ASSERT_GE(row.size(), 15u);
+    const TFlyOSDRecord& record = flight.Log.Records[i];
+    EXPECT_EQ(row[0].Type, "float");
+    EXPECT_EQ(row[0].Value, std::to_string(i));
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", record.Hour, record.Minute, record.Second);
+    EXPECT_EQ(row[1].Text, time);
+    EXPECT_EQ(row[2].Text, flight.Utc[i]);
+    const std::vector<double> values = CalcValues(record);
+    for (size_t c = 0; c < values.size(); ++c) {
+      EXPECT_EQ(row[c + 3].Type, "float") << "column " << c + 3;
+      EXPECT_NEAR(std::stod(row[c + 3].Value.empty() ? "nan" : row[c + 3].Value), values[c],
+                  1e-9 * std::max(1.0, std::fabs(values[c])))
+          << "column " << c + 3;
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+}  // namespace
