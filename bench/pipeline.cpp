@@ -7,6 +7,8 @@
 //   save_xml/ods/kml  SaveFlyReport / ExportFlightPathKml of the built report to a file
 //   save_gpx/csv    SaveFlightGpx / SaveFlightCsv of the decoded log to a file
 //   convert_xml/ods/kml  log file to finished file: ReadFlyLog, BuildFlyReport and the save
+//   batch_jobs2     ventorel-export --to xml,gpx,csv over 40 logs of 25,000 records, two at a time
+//   batch_jobs1     the same, one log at a time
 //
 //   libxml2_xml     xmlTextWriter writing the same Excel XML elements, attributes and texts
 //   libxml2_gpx     xmlTextWriter writing the same GPX elements, attributes and texts
@@ -44,6 +46,8 @@
 #include "tabulon/odszip.h"
 #include "tabulon/savehelpers.h"
 #include "tabulon/tabulon.h"
+#include "tools/batchconversion.h"
+#include "tools/flightgen.h"
 
 namespace {
 
@@ -443,6 +447,52 @@ void LibreOffice(benchmark::State& State, int32_t Records) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Batch conversion: many logs of one size, converted one or two at a time.
+
+constexpr int kBatchLogs = 40;
+constexpr int32_t kBatchRecords = 25000;
+
+// The batch's logs, written once: each a flight of its own (seeds differ).
+const std::vector<std::string>& BatchLogs() {
+  static const std::vector<std::string> logs = [] {
+    std::vector<std::string> paths;
+    for (int i = 0; i < kBatchLogs; ++i) {
+      TFlightGenOptions options;
+      options.Records = kBatchRecords;
+      options.Seed = static_cast<uint32_t>(i + 1);
+      const std::string path = (PipelineDir() / ("batch-" + std::to_string(i) + ".r")).string();
+      TSafeFileStream file(path);
+      file.WriteString(GenerateFlightLog(options));
+      file.Commit();
+      paths.push_back(path);
+    }
+    return paths;
+  }();
+  return logs;
+}
+
+void Batch(benchmark::State& State, unsigned Jobs) {
+  Guarded(State, [&] {
+    TBatchRequest request;
+    request.Formats = {TFlightFormat::Xml, TFlightFormat::Gpx, TFlightFormat::Csv};
+    request.OutDir = (PipelineDir() / ("batch-out-" + std::to_string(Jobs))).string();
+    request.Jobs = Jobs;
+    request.Logs = BatchLogs();
+    int64_t bytes = 0;
+    for (auto _ : State) {
+      if (RunBatchConversion(request) != 0) throw std::runtime_error("batch conversion failed");
+      State.PauseTiming();
+      bytes = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(request.OutDir))
+        bytes += static_cast<int64_t>(entry.file_size());
+      std::filesystem::remove_all(request.OutDir);
+      State.ResumeTiming();
+    }
+    SetCounters(State, bytes, kBatchLogs * ReportCells(kBatchRecords), 0);
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
 
 // Times are wall-clock (UseRealTime) and the CPU time of every thread of the process; a stage
 // that times itself (ManualTime) gives its own wall time.
@@ -491,6 +541,8 @@ void RegisterAll() {
   // Stage by stage, every size in turn (see PipelineFlight).
   for (const auto& [name, body] : stages)
     for (const int32_t n : kSizes) Add(name, n, [n, body](benchmark::State& S) { body(S, n); });
+  for (const unsigned jobs : {2u, 1u})
+    Add("batch_jobs" + std::to_string(jobs), kBatchRecords, [jobs](benchmark::State& S) { Batch(S, jobs); });
   if (office)
     for (const int32_t n : kSizes)
       if (n <= kOfficeMaxRecords)

@@ -18,6 +18,7 @@ STAGES = [
     ("convert_xml", "log -> .xml"),
     ("convert_ods", "log -> .ods"),
     ("convert_kml", "log -> .kml"),
+    ("batch_jobs2", "batch xml,gpx,csv"),
 ]
 
 # Anchor rows per stage: anchor benchmark, label, and the goal as (least ratio, how it reads) or
@@ -42,6 +43,7 @@ ANCHORS = {
     "convert_ods": [("xlsxwriter", "libxlsxwriter", (3.0, ">= 3x")),
                     ("libreoffice_csv", "LibreOffice CSV", (20.0, ">= 20x"))],
     "convert_kml": [("libreoffice_csv", "LibreOffice CSV", (20.0, ">= 20x"))],
+    "batch_jobs2": [("batch_jobs1", "one log at a time", (1.6, ">= 1.6x with 2 jobs"))],
 }
 
 # Goals on our own figures: stage -> (what, check).

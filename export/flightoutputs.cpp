@@ -5,15 +5,19 @@
 
 #include "base/messagelog.h"
 #include "base/streams.h"
+#include "export/csvexport.h"
+#include "export/gpxexport.h"
 #include "export/kmlexport.h"
 #include "export/reportsave.h"
 
 namespace {
 
-constexpr std::array<TFlightFormatInfo, 3> kFormats = {{
+constexpr std::array<TFlightFormatInfo, 5> kFormats = {{
     {TFlightFormat::Xml, "xml", "spreadsheet report, Excel 2003 XML Spreadsheet"},
     {TFlightFormat::Ods, "ods", "spreadsheet report, OpenDocument spreadsheet"},
     {TFlightFormat::Kml, "kml", "flight path (start point, path with altitudes, stop point) for map viewers"},
+    {TFlightFormat::Gpx, "gpx", "GPX 1.1 track, with UTC times when the log's date is known"},
+    {TFlightFormat::Csv, "csv", "one row per record (RFC 4180), with UTC times when known"},
 }};
 
 bool EqualsIgnoringCase(std::string_view A, std::string_view B) {
@@ -55,10 +59,17 @@ std::optional<TFlightFormat> FlightFormatOfKey(std::string_view Key) {
   return std::nullopt;
 }
 
-void SaveFlightAs(TFlightFormat Format, const std::string& FileName, const TDecodedLog& /*Log*/, TTABULON& Report) {
+bool FormatNeedsReport(TFlightFormat Format) {
+  return Format == TFlightFormat::Xml || Format == TFlightFormat::Ods || Format == TFlightFormat::Kml;
+}
+
+void SaveFlightAs(TFlightFormat Format, const std::string& FileName, const TDecodedLog& Log, TTABULON& Report,
+                  const std::string& LogName) {
   switch (Format) {
     case TFlightFormat::Xml: return SaveFlyReport(FileName, Report, TReportKind::ExcelXml);
     case TFlightFormat::Ods: return SaveFlyReport(FileName, Report, TReportKind::Ods);
     case TFlightFormat::Kml: return SaveKml(FileName, Report);
+    case TFlightFormat::Gpx: return SaveFlightGpx(FileName, Log, LogName);
+    case TFlightFormat::Csv: return SaveFlightCsv(FileName, Log);
   }
 }

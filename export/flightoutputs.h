@@ -11,7 +11,7 @@
 
 class TTABULON;
 
-enum class TFlightFormat { Xml, Ods, Kml };
+enum class TFlightFormat { Xml, Ods, Kml, Gpx, Csv };
 
 struct TFlightFormatInfo {
   TFlightFormat Format;
@@ -27,7 +27,13 @@ std::optional<TFlightFormat> FlightFormatOfFile(std::string_view FileName);
 // The format of a key ("xml", "ods", ...: exact, lower case); nullopt for any other.
 std::optional<TFlightFormat> FlightFormatOfKey(std::string_view Key);
 
-// Writes the flight as Format to FileName: the report formats and the KML from Report (built from
-// Log by ReadLogIntoReport), the others from Log. Throws an EStreamError descendant whose message
-// names the file when it cannot be written; an existing file is then left as it was.
-void SaveFlightAs(TFlightFormat Format, const std::string& FileName, const TDecodedLog& Log, TTABULON& Report);
+// True for the formats written from the report (built from the log by ReadLogIntoReport); the
+// others read the decoded log alone.
+bool FormatNeedsReport(TFlightFormat Format);
+
+// Writes the flight as Format to FileName: the report formats and the KML from Report, GPX and
+// CSV from Log; LogName is the log's path as the user gave it (the GPX shows its name). Throws an
+// EStreamError descendant whose message names the file when it cannot be written; an existing
+// file is then left as it was.
+void SaveFlightAs(TFlightFormat Format, const std::string& FileName, const TDecodedLog& Log, TTABULON& Report,
+                  const std::string& LogName);

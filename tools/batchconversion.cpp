@@ -38,9 +38,7 @@ std::string ResolvedPath(const fs::path& File) {
 }
 
 bool NeedsReport(const std::vector<TFlightFormat>& Formats) {
-  return std::any_of(Formats.begin(), Formats.end(), [](TFlightFormat f) {
-    return f == TFlightFormat::Xml || f == TFlightFormat::Ods || f == TFlightFormat::Kml;
-  });
+  return std::any_of(Formats.begin(), Formats.end(), FormatNeedsReport);
 }
 
 // Standard error shared by the workers: whole lines, and on a terminal a progress line that each
@@ -125,7 +123,7 @@ bool ConvertJob(const TBatchJob& Job, const std::vector<std::string>& AllLogs, b
       continue;
     }
     try {
-      SaveFlightAs(format, output, log, report);
+      SaveFlightAs(format, output, log, report, Job.Log);
     } catch (const std::exception& e) {
       Reporter.Line("ventorel-export: " + Job.Log + ": cannot write " + output + ": " + e.what());
       ok = false;

@@ -1,5 +1,6 @@
 #include "tools/singleconversion.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -32,7 +33,9 @@ int RunSingleConversion(const std::vector<std::string>& Files) {
   for (size_t i = 1; i < Files.size(); ++i) {
     const std::optional<TFlightFormat> format = FlightFormatOfFile(Files[i]);
     if (!format) {
-      Complain(Files[i] + ": unknown output format (use .xml, .ods or .kml)");
+      std::string known;
+      for (const TFlightFormatInfo& info : FlightFormats()) known += (known.empty() ? "." : ", .") + std::string(info.Key);
+      Complain(Files[i] + ": unknown output format (use " + known + ")");
       return kExportExitUsage;
     }
     outputs.emplace_back(Files[i], *format);
@@ -40,9 +43,12 @@ int RunSingleConversion(const std::vector<std::string>& Files) {
 
   TTABULON report(nullptr);
   TDecodedLog log;
+  const bool withReport = std::any_of(outputs.begin(), outputs.end(), [](const auto& output) {
+    return FormatNeedsReport(output.second);
+  });
   try {
     TStderrLog messages(logFile);
-    log = ReadLogIntoReport(logFile, report, &messages);
+    log = withReport ? ReadLogIntoReport(logFile, report, &messages) : ReadDecodedLog(logFile, &messages);
   } catch (const std::exception& e) {
     Complain("cannot read " + logFile + ": " + e.what());
     return kExportExitFailed;
@@ -55,7 +61,7 @@ int RunSingleConversion(const std::vector<std::string>& Files) {
       continue;
     }
     try {
-      SaveFlightAs(format, output, log, report);
+      SaveFlightAs(format, output, log, report, logFile);
     } catch (const std::exception& e) {
       Complain("cannot write " + output + ": " + e.what());
       status = kExportExitFailed;

@@ -47,6 +47,7 @@ TEST(ExportTool, OptionsAndUsageErrors) {
       {{"--bogus", "flight.r", "out.xml"}, 2, "", "Usage: ventorel-export"},
       {{"missing.r", "out.xml"}, 1, "", "cannot read missing.r"},
       {{"flight.r", "out.xml", "out.ods", "out.kml"}, 0, "", ""},
+      {{"flight.r", "out.GPX", "out.csv"}, 0, "", ""},
   };
   for (const TCase& c : cases) {
     const testsupport::TRunResult run = RunExport(c.Arguments, dir.Path());
@@ -58,7 +59,10 @@ TEST(ExportTool, OptionsAndUsageErrors) {
   }
   EXPECT_EQ(RunExport({"--version"}).Out, std::string("ventorel-export ") + kVentorelVersion + "\n");
   EXPECT_FALSE(fs::exists(dir / "out.txt"));
-  for (const char* name : {"out.xml", "out.ods", "out.kml"}) EXPECT_GT(fs::file_size(dir / name), 0u) << name;
+  for (const char* name : {"out.xml", "out.ods", "out.kml", "out.GPX", "out.csv"})
+    EXPECT_GT(fs::file_size(dir / name), 0u) << name;
+  EXPECT_EQ(ReadBytes(dir / "out.csv").rfind("record,time,utc,", 0), 0u);
+  EXPECT_NE(ReadBytes(dir / "out.GPX").find("<trk>"), std::string::npos);
 }
 
 // An output that is the log itself, through any of its names, is refused with a message naming
@@ -110,9 +114,10 @@ TEST_F(BatchTest, NamesOutputsAfterTheirLogsBesideThemOrInAFolder) {
   for (const char* name : {"a/one.xml", "a/one.kml", "a/two.xml", "a/two.kml"})
     EXPECT_GT(fs::file_size(Dir / name), 0u) << name;
 
-  run = Run({"--to", "ods", "--out-dir", "reports/2024", "--jobs", "2", "a/one.r", "b/../a/two.R"});
+  run = Run({"--to", "ods,gpx,csv", "--out-dir", "reports/2024", "--jobs", "2", "a/one.r", "b/../a/two.R"});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(testsupport::ListFolder(Dir / "reports" / "2024"), (std::vector<std::string>{"one.ods", "two.ods"}));
+  EXPECT_EQ(testsupport::ListFolder(Dir / "reports" / "2024"),
+            (std::vector<std::string>{"one.csv", "one.gpx", "one.ods", "two.csv", "two.gpx", "two.ods"}));
 }
 
 TEST_F(BatchTest, CollidingOutputsAreAUsageErrorBeforeAnythingIsWritten) {
