@@ -42,6 +42,8 @@ void TChartPanes::Arrange() {
     pane.Series->Graph()->setValueAxis(FChart->yAxis);
   }
   FCursor->SetAxisRects({FChart->axisRect()});
+  for (QCPItemText* title : FTitles) FChart->removeItem(title);
+  FTitles.clear();
   for (QCPAxisRect* pane : FExtraPanes) FChart->plotLayout()->remove(pane);
   FExtraPanes.clear();
   FChart->plotLayout()->simplify();
@@ -74,7 +76,22 @@ void TChartPanes::SetUpPane(QCPAxisRect* Pane, const TPaneSeries* Shown, bool Bo
     Shown->Series->Graph()->setKeyAxis(timeAxis);
     Shown->Series->Graph()->setValueAxis(valueAxis);
   }
-  valueAxis->setLabel(FSeparate && Shown ? Shown->AxisTitle : QString());
+  if (FSeparate) {
+    auto* title = new QCPItemText(FChart);  // owned by the chart
+    title->setLayer(QStringLiteral("legend"));
+    title->setSelectable(false);
+    title->setClipAxisRect(Pane);
+    title->position->setType(QCPItemPosition::ptAxisRectRatio);
+    title->position->setAxisRect(Pane);
+    title->position->setCoords(0, 0);
+    title->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    title->setPadding(QMargins(4, 1, 4, 1));
+    // A light veil keeps the title readable over the curve it may cover.
+    title->setBrush(QColor(255, 255, 255, 210));
+    title->setText(Shown ? Shown->AxisTitle : QString());
+    title->setVisible(Shown != nullptr);
+    FTitles.push_back(title);
+  }
   valueAxis->ticker()->setTickCount(FSeparate ? kPaneValueTicks : kSingleChartValueTicks);
   // One time axis for all: only the bottom pane labels it.
   timeAxis->setTickLabels(Bottom);
@@ -85,6 +102,13 @@ void TChartPanes::SetUpPane(QCPAxisRect* Pane, const TPaneSeries* Shown, bool Bo
   Pane->setRangeZoom(Qt::Horizontal);
   Pane->setRangeDragAxes({FChart->xAxis}, {});
   Pane->setRangeZoomAxes({FChart->xAxis}, {});
+}
+
+QStringList TChartPanes::AxisTitles() const {
+  if (FTitles.empty()) return {QString()};
+  QStringList titles;
+  for (const QCPItemText* title : FTitles) titles << title->text();
+  return titles;
 }
 
 void TChartPanes::FollowMasterRange() {

@@ -9,7 +9,8 @@
 namespace {
 
 constexpr int kMargin = 14;        // around the track, room for the marks
-constexpr int kMarkRadius = 5;
+constexpr int kHomeRadius = 4;
+constexpr int kLastRadius = 6;  // larger: home drawn over it leaves it seen where they meet
 constexpr int kCursorRadius = 7;
 const QColor kTrackColor(20, 90, 200);
 const QColor kHomeColor(0, 150, 0);
@@ -113,19 +114,13 @@ void TFlightPathView::paintEvent(QPaintEvent* /*Event*/) {
   painter.drawImage(0, 0, FTrackImage);
 
   painter.setRenderHint(QPainter::Antialiasing);
-  auto mark = [&](ptrdiff_t Index, const QColor& Color, bool Square) {
-    const QPointF centre = PixelOf(static_cast<size_t>(Index));
-    painter.setPen(QPen(palette().color(QPalette::Base), 1.5));
-    painter.setBrush(Color);
-    const QRectF box(centre - QPointF(kMarkRadius, kMarkRadius), QSizeF(2 * kMarkRadius, 2 * kMarkRadius));
-    if (Square) {
-      painter.drawRect(box);
-    } else {
-      painter.drawEllipse(box);
-    }
-  };
-  mark(FTrack.Last(), kLastColor, true);
-  mark(FTrack.Home(), kHomeColor, false);
+  // Home a round dot, the last position a square.
+  painter.setPen(QPen(palette().color(QPalette::Base), 1.5));
+  painter.setBrush(kLastColor);
+  const QPointF last = PixelOf(static_cast<size_t>(FTrack.Last()));
+  painter.drawRect(QRectF(last - QPointF(kLastRadius, kLastRadius), QSizeF(2 * kLastRadius, 2 * kLastRadius)));
+  painter.setBrush(kHomeColor);
+  painter.drawEllipse(PixelOf(static_cast<size_t>(FTrack.Home())), kHomeRadius, kHomeRadius);
   if (!MarkBounds(FCursorRecord).isEmpty()) {
     painter.setPen(QPen(ToQColor(clPurple), 2));
     painter.setBrush(Qt::NoBrush);

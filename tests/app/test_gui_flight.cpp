@@ -97,12 +97,6 @@ void SendMouseMove(QWidget* Target, QPointF Pos, Qt::MouseButtons Buttons = Qt::
   QApplication::sendEvent(Target, &move);
 }
 
-QStringList ValueAxisTitles(const QCustomPlot& Chart) {
-  QStringList titles;
-  for (QCPAxisRect* pane : Chart.axisRects()) titles << pane->axis(QCPAxis::atLeft)->label();
-  return titles;
-}
-
 }  // namespace
 
 class TestFlight : public QObject {
@@ -256,7 +250,7 @@ class TestFlight : public QObject {
     w.mnuSeparateScales->trigger();
     QCustomPlot* chart = w.FlyChart;
     QCOMPARE(chart->axisRectCount(), 6);
-    QCOMPARE(ValueAxisTitles(*chart),
+    QCOMPARE(w.ChartPanes()->AxisTitles(),
              (QStringList{"MSL Altitude (m)", "Speed", "SysBatVoltage (V)", "SysBatCur (A)", "SysBatVideo (V)",
                           QString::fromUtf8("Temperature (\xC2\xB0" "C)")}));
     double lowestAltitude = 1e300;
@@ -266,6 +260,7 @@ class TestFlight : public QObject {
       QCPAxisRect* pane = chart->axisRect(i);
       QCOMPARE(line->Graph()->valueAxis(), pane->axis(QCPAxis::atLeft));
       QCOMPARE(line->Graph()->keyAxis(), pane->axis(QCPAxis::atBottom));
+      QCOMPARE(w.ChartPanes()->TitleItems()[static_cast<size_t>(i)]->clipAxisRect(), pane);
       if (i > 0) QVERIFY(pane->top() > chart->axisRect(i - 1)->bottom());
       // Only the bottom pane labels the shared time axis.
       QCOMPARE(pane->axis(QCPAxis::atBottom)->tickLabels(), i == 5);
@@ -282,13 +277,13 @@ class TestFlight : public QObject {
     // Ticking a series off removes its pane; none shown leaves one empty pane.
     w.CBGShowChartItems[1]->setChecked(false);
     QCOMPARE(chart->axisRectCount(), 5);
-    QVERIFY(!ValueAxisTitles(*chart).contains(QStringLiteral("Speed")));
+    QVERIFY(!w.ChartPanes()->AxisTitles().contains(QStringLiteral("Speed")));
     QCOMPARE(w.SerLine->Items().size(), size_t{5});
     for (QCheckBox* item : w.CBGShowChartItems) item->setChecked(false);
     QCOMPARE(chart->axisRectCount(), 1);
-    QCOMPARE(ValueAxisTitles(*chart), QStringList{QString()});
+    QCOMPARE(w.ChartPanes()->AxisTitles(), QStringList{QString()});
     w.CBGShowChartItems[4]->setChecked(true);
-    QCOMPARE(ValueAxisTitles(*chart), QStringList{QStringLiteral("SysBatVideo (V)")});
+    QCOMPARE(w.ChartPanes()->AxisTitles(), QStringList{QStringLiteral("SysBatVideo (V)")});
     for (QCheckBox* item : w.CBGShowChartItems) item->setChecked(true);
     QCOMPARE(chart->axisRectCount(), 6);
 
