@@ -2,23 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <numbers>
 
 #include "export/flightposition.h"
 
-void LocalMetres(const TFlyOSDRecord& Home, const TFlyOSDRecord& Record, double& East, double& North) {
+TLocalFrame::TLocalFrame(const TFlyOSDRecord& Home)
+    : FHomeLatitude(Home.Latitude), FHomeLongitude(Home.Longitude) {
   constexpr double kRadiansPerMicroDegree = std::numbers::pi / 180 / 1e6;
-  const int64_t homeLatitude = Home.Latitude;
-  int64_t longitudeStep = static_cast<int64_t>(Record.Longitude) - Home.Longitude;
-  // The shorter way round across the 180th meridian.
+  FMetresNorth = kRadiansPerMicroDegree * kEarthRadiusMetres;
+  FMetresEast = FMetresNorth * std::cos(static_cast<double>(FHomeLatitude) * kRadiansPerMicroDegree);
+}
+
+void TLocalFrame::ToMetres(const TFlyOSDRecord& Record, double& East, double& North) const {
+  int64_t longitudeStep = static_cast<int64_t>(Record.Longitude) - FHomeLongitude;
   if (longitudeStep >= 180'000'000) longitudeStep -= 360'000'000;
   if (longitudeStep < -180'000'000) longitudeStep += 360'000'000;
-  const double latitudeStep = static_cast<double>(static_cast<int64_t>(Record.Latitude) - homeLatitude);
-  North = latitudeStep * kRadiansPerMicroDegree * kEarthRadiusMetres;
-  East = static_cast<double>(longitudeStep) * kRadiansPerMicroDegree * kEarthRadiusMetres *
-         std::cos(static_cast<double>(homeLatitude) * kRadiansPerMicroDegree);
+  North = static_cast<double>(static_cast<int64_t>(Record.Latitude) - FHomeLatitude) * FMetresNorth;
+  East = static_cast<double>(longitudeStep) * FMetresEast;
+}
+
+void LocalMetres(const TFlyOSDRecord& Home, const TFlyOSDRecord& Record, double& East, double& North) {
+  TLocalFrame(Home).ToMetres(Record, East, North);
 }
 
 bool TFlightTrack::HasPoint(size_t Index) const { return !std::isnan(FEast[Index]); }
@@ -42,10 +47,11 @@ void TFlightTrack::Build(const TFlyOSDArray& Records) {
   FHome = home - Records.begin();
   TTrackExtent extent{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                       std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  const TLocalFrame frame(*home);
   for (size_t i = static_cast<size_t>(FHome); i < Records.size(); ++i) {
     if (!HasPosition(Records[i])) continue;
     double east, north;
-    LocalMetres(*home, Records[i], east, north);
+    frame.ToMetres(Records[i], east, north);
     FEast[i] = static_cast<float>(east);
     FNorth[i] = static_cast<float>(north);
     extent.MinEast = std::min(extent.MinEast, static_cast<double>(FEast[i]));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "app/nearestpointgrid.h"
@@ -19,8 +20,22 @@ struct TTrackExtent {
   double MaxNorth = 0;
 };
 
-// Metres east and north of Home to Record (both with a position), on the plane that touches the
-// Earth at Home: exact enough for the few kilometres of a flight, and straight lines stay straight.
+// Metres east and north of a home position, on the plane that touches the Earth there: exact
+// enough for the few kilometres of a flight, and straight lines stay straight.
+class TLocalFrame {
+ public:
+  explicit TLocalFrame(const TFlyOSDRecord& Home);
+  // Record must have a position; the longitude goes the short way round the 180th meridian.
+  void ToMetres(const TFlyOSDRecord& Record, double& East, double& North) const;
+
+ private:
+  int64_t FHomeLatitude;   // micro-degrees
+  int64_t FHomeLongitude;
+  double FMetresNorth;     // per micro-degree of latitude
+  double FMetresEast;      // per micro-degree of longitude at home's latitude
+};
+
+// One record's metres from Home (both with a position).
 void LocalMetres(const TFlyOSDRecord& Home, const TFlyOSDRecord& Record, double& East, double& North);
 
 class TFlightTrack {
