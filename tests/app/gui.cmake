@@ -31,6 +31,9 @@ if(TARGET ventorel_gui)
   ventorel_add_gui_test(test_gui_windowfit test_gui_windowfit SCREEN offscreen-1600x1000.json)
   ventorel_add_gui_test(test_gui_windowfit_scale2 test_gui_windowfit SCREEN offscreen-1600x1000.json
     ENV QT_SCALE_FACTOR=2)
+  # A screen smaller than the minimum size (640 x 400 to the window): the screen wins.
+  ventorel_add_gui_test(test_gui_windowfit_small test_gui_windowfit SCREEN offscreen-1280x800.json
+    ENV QT_SCALE_FACTOR=2)
   # The entry test runs the program itself.
   add_dependencies(test_gui_about ventorel)
 endif()

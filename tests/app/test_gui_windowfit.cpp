@@ -1,5 +1,5 @@
 // The main window on the screen it is given (the test runs on a 1600 x 1000 screen, as it is and
-// scaled by 2): it opens inside the screen, can be made as small as its minimum size, keeps its
+// scaled by 2, and on a screen smaller than the window's minimum size): it opens inside the screen, can be made as small as its minimum size, keeps its
 // size when a log is loaded, and down to its minimum size the parts of the right panel never
 // overlap.
 #include <qcustomplot.h>
