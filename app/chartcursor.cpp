@@ -2,7 +2,6 @@
 
 #include <qcustomplot.h>
 
-
 #include "app/chartseries.h"
 
 TCursorLine::TCursorLine(QCustomPlot* Chart, const QColor& Color) : FChart(Chart), FColor(Color) {

@@ -413,7 +413,7 @@ void TfrmMain::FlyChartMouseMove(QObject* /*Sender*/, Qt::KeyboardModifiers /*Sh
 void TfrmMain::FlightPathMouseMove(QObject* /*Sender*/, Qt::KeyboardModifiers /*Shift*/, int X, int Y) {
   if (!FLoaded) return;
   const ptrdiff_t index = FlightPath->NearestRecord(QPoint(X, Y));
-  if (index < 0) return;
+  if (index < 0 || static_cast<size_t>(index) >= SerMSL_Altitude->Count()) return;
   const size_t record = static_cast<size_t>(index);
   const TValueHint hint = BuildValueHintAt({FSeries.begin(), FSeries.end()}, record, QLocale());
   SetHintText(hint.Text);
