@@ -161,15 +161,20 @@ void BM_LoadFlightPanes(benchmark::State& State) {
 }
 BENCHMARK(BM_LoadFlightPanes)->Apply(Sizes)->Iterations(3);
 
-// Loading with and without the flight panes, in turns in the same process: this machine's speed
-// drifts by tens of percent over minutes, which separate runs of the two would measure. The
-// iteration time is the load with the panes; "cpu_ratio" is its CPU time (this thread's, which
-// other programs on the machine do not inflate) over the load without them, "wall_ratio" the
-// same for wall time.
+// Loading with and without the flight panes, in turns in the same window: separate runs, or two
+// windows, would mostly measure this machine's drift and the memory state each run leaves (a
+// million-record report is hundreds of megabytes). The panes are switched between the loads,
+// outside the timing. The iteration time is the load with the panes; "cpu_ratio" is its CPU time
+// (this thread's, which other programs on the machine do not inflate) over the load without
+// them, "wall_ratio" the same for wall time.
 void BM_LoadFlightPanesRatio(benchmark::State& State) {
   const int records = static_cast<int>(State.range(0));
-  auto plain = NewWindow(records, TPanes::None);
-  auto panes = NewWindow(records, TPanes::SeparateScalesAndPath);
+  auto window = NewWindow(records, TPanes::None);
+  auto showPanes = [&window](bool Shown) {
+    window->mnuSeparateScales->setChecked(Shown);
+    window->mnuPath->setChecked(Shown);
+    QApplication::processEvents();
+  };
   struct TTimes {
     double Wall = 0;
     double Cpu = 0;
@@ -179,23 +184,25 @@ void BM_LoadFlightPanesRatio(benchmark::State& State) {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
   };
-  auto timedLoad = [&threadCpu](TfrmMain& Window, TTimes& Total) {
+  auto timedLoad = [&](bool Panes, TTimes& Total) {
+    showPanes(Panes);
     const auto wallStart = std::chrono::steady_clock::now();
     const double cpuStart = threadCpu();
-    Window.btnLoadClick();
+    window->btnLoadClick();
     QApplication::processEvents();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     Total.Wall += wall;
     Total.Cpu += threadCpu() - cpuStart;
     return wall;
   };
+  window->btnLoadClick();  // the first load touches fresh memory, which neither side should pay
   TTimes without, with;
   bool panesFirst = false;
   for (auto _ : State) {
     double wall = 0;
-    if (panesFirst) wall = timedLoad(*panes, with);
-    timedLoad(*plain, without);
-    if (!panesFirst) wall = timedLoad(*panes, with);
+    if (panesFirst) wall = timedLoad(true, with);
+    timedLoad(false, without);
+    if (!panesFirst) wall = timedLoad(true, with);
     State.SetIterationTime(wall);
     panesFirst = !panesFirst;
   }
