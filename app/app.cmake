@@ -13,16 +13,34 @@ add_library(ventorel_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/chartlegend.h
   ${CMAKE_CURRENT_LIST_DIR}/chartnavigator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chartnavigator.h
+  ${CMAKE_CURRENT_LIST_DIR}/chartpanes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chartpanes.h
   ${CMAKE_CURRENT_LIST_DIR}/chartseries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chartseries.h
+  ${CMAKE_CURRENT_LIST_DIR}/elapsedtimeticker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/elapsedtimeticker.h
   ${CMAKE_CURRENT_LIST_DIR}/filedialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filedialogs.h
   ${CMAKE_CURRENT_LIST_DIR}/filedrop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filedrop.h
+  ${CMAKE_CURRENT_LIST_DIR}/flightpathview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flightpathview.h
+  ${CMAKE_CURRENT_LIST_DIR}/flightsummaryview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flightsummaryview.h
+  ${CMAKE_CURRENT_LIST_DIR}/flighttrack.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flighttrack.h
+  ${CMAKE_CURRENT_LIST_DIR}/flightviewsettings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flightviewsettings.h
+  ${CMAKE_CURRENT_LIST_DIR}/nearestpointgrid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/nearestpointgrid.h
+  ${CMAKE_CURRENT_LIST_DIR}/trackdrawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/trackdrawing.h
   ${CMAKE_CURRENT_LIST_DIR}/unit_about.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit_about.h
   ${CMAKE_CURRENT_LIST_DIR}/unit_main.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/unit_main.h)
+  ${CMAKE_CURRENT_LIST_DIR}/unit_main.h
+  ${CMAKE_CURRENT_LIST_DIR}/windowfit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/windowfit.h)
 set_target_properties(ventorel_gui PROPERTIES AUTOMOC ON)
 target_include_directories(ventorel_gui PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(ventorel_gui PUBLIC

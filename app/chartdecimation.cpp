@@ -18,36 +18,36 @@ void TMinMaxPyramid::Build(const std::vector<double>& Values) {
   FValues = &Values;
   FLevels.clear();
   // Level k summarises blocks of 4^(k+1) samples; each level is built from the one below.
-  size_t BlockSize = kFanOut;
-  while (Values.size() >= BlockSize * 2) {
-    TLevel Level;
-    Level.BlockSize = BlockSize;
-    const size_t Blocks = Values.size() / BlockSize;  // full blocks only
-    Level.Low.resize(Blocks);
-    Level.High.resize(Blocks);
-    for (size_t b = 0; b < Blocks; ++b) {
-      double Low, High;
+  size_t blockSize = kFanOut;
+  while (Values.size() >= blockSize * 2) {
+    TLevel level;
+    level.BlockSize = blockSize;
+    const size_t blocks = Values.size() / blockSize;  // full blocks only
+    level.Low.resize(blocks);
+    level.High.resize(blocks);
+    for (size_t b = 0; b < blocks; ++b) {
+      double low, high;
       if (FLevels.empty()) {
-        const double* p = Values.data() + b * BlockSize;
-        Low = High = p[0];
-        for (size_t i = 1; i < BlockSize; ++i) {
-          Low = std::min(Low, p[i]);
-          High = std::max(High, p[i]);
+        const double* p = Values.data() + b * blockSize;
+        low = high = p[0];
+        for (size_t i = 1; i < blockSize; ++i) {
+          low = std::min(low, p[i]);
+          high = std::max(high, p[i]);
         }
       } else {
-        const TLevel& Below = FLevels.back();
-        Low = Below.Low[b * kFanOut];
-        High = Below.High[b * kFanOut];
+        const TLevel& below = FLevels.back();
+        low = below.Low[b * kFanOut];
+        high = below.High[b * kFanOut];
         for (size_t i = 1; i < kFanOut; ++i) {
-          Low = std::min(Low, Below.Low[b * kFanOut + i]);
-          High = std::max(High, Below.High[b * kFanOut + i]);
+          low = std::min(low, below.Low[b * kFanOut + i]);
+          high = std::max(high, below.High[b * kFanOut + i]);
         }
       }
-      Level.Low[b] = Low;
-      Level.High[b] = High;
+      level.Low[b] = low;
+      level.High[b] = high;
     }
-    FLevels.push_back(std::move(Level));
-    BlockSize *= kFanOut;
+    FLevels.push_back(std::move(level));
+    blockSize *= kFanOut;
   }
 }
 
@@ -59,31 +59,31 @@ bool TMinMaxPyramid::RangeExtent(size_t First, size_t Last, double& Low, double&
   High = -Low;
   // Climb the levels from both ends: at each level take single blocks until both ends are
   // aligned to the next level's blocks, then continue one level up.
-  size_t BlockSize = 1;
+  size_t blockSize = 1;
   for (size_t k = 0; First < Last; ++k) {
-    const bool Top = k == FLevels.size();  // no coarser level: take every block left
-    auto Take = [&](size_t Start) {
-      if (BlockSize == 1) {
+    const bool top = k == FLevels.size();  // no coarser level: take every block left
+    auto take = [&](size_t Start) {
+      if (blockSize == 1) {
         const double v = (*FValues)[Start];
         Low = std::min(Low, v);
         High = std::max(High, v);
       } else {
-        const TLevel& Level = FLevels[k - 1];
-        const size_t b = Start / BlockSize;
-        Low = std::min(Low, Level.Low[b]);
-        High = std::max(High, Level.High[b]);
+        const TLevel& level = FLevels[k - 1];
+        const size_t b = Start / blockSize;
+        Low = std::min(Low, level.Low[b]);
+        High = std::max(High, level.High[b]);
       }
     };
-    const size_t Next = BlockSize * kFanOut;
-    while (First < Last && (Top || First % Next != 0) && First + BlockSize <= Last) {
-      Take(First);
-      First += BlockSize;
+    const size_t next = blockSize * kFanOut;
+    while (First < Last && (top || First % next != 0) && First + blockSize <= Last) {
+      take(First);
+      First += blockSize;
     }
-    while (First < Last && (Top || Last % Next != 0) && Last >= First + BlockSize) {
-      Last -= BlockSize;
-      Take(Last);
+    while (First < Last && (top || Last % next != 0) && Last >= First + blockSize) {
+      Last -= blockSize;
+      take(Last);
     }
-    BlockSize = Next;
+    blockSize = next;
   }
   return true;
 }
@@ -91,36 +91,36 @@ bool TMinMaxPyramid::RangeExtent(size_t First, size_t Last, double& Low, double&
 std::vector<TChartPoint> Decimate(const std::vector<double>& X, const std::vector<double>& Y,
                                   const TMinMaxPyramid& Pyramid, size_t First, size_t Last,
                                   int Columns, int MaxPointsPerColumn) {
-  std::vector<TChartPoint> Points;
+  std::vector<TChartPoint> points;
   Last = std::min({Last, X.size(), Y.size()});
-  if (First >= Last) return Points;
-  const size_t Count = Last - First;
-  const size_t Width = static_cast<size_t>(std::max(Columns, 1));
-  if (Count <= Width * static_cast<size_t>(std::max(MaxPointsPerColumn, 1))) {
-    Points.reserve(Count);
-    for (size_t i = First; i < Last; ++i) Points.push_back({X[i], Y[i]});
-    return Points;
+  if (First >= Last) return points;
+  const size_t count = Last - First;
+  const size_t width = static_cast<size_t>(std::max(Columns, 1));
+  if (count <= width * static_cast<size_t>(std::max(MaxPointsPerColumn, 1))) {
+    points.reserve(count);
+    for (size_t i = First; i < Last; ++i) points.push_back({X[i], Y[i]});
+    return points;
   }
-  Points.reserve(Width * 2);
-  for (size_t c = 0; c < Width; ++c) {
-    const size_t RunFirst = First + Count * c / Width;
-    const size_t RunLast = First + Count * (c + 1) / Width;
-    double Low, High;
-    if (!Pyramid.RangeExtent(RunFirst, RunLast, Low, High)) continue;
-    Points.push_back({X[RunFirst], Low});
-    if (High != Low) Points.push_back({X[RunFirst], High});
+  points.reserve(width * 2);
+  for (size_t c = 0; c < width; ++c) {
+    const size_t runFirst = First + count * c / width;
+    const size_t runLast = First + count * (c + 1) / width;
+    double low, high;
+    if (!Pyramid.RangeExtent(runFirst, runLast, low, high)) continue;
+    points.push_back({X[runFirst], low});
+    if (high != low) points.push_back({X[runFirst], high});
   }
   // The last sample closes the line at the right edge of the range.
-  Points.push_back({X[Last - 1], Y[Last - 1]});
-  return Points;
+  points.push_back({X[Last - 1], Y[Last - 1]});
+  return points;
 }
 
 void VisibleIndexRange(const std::vector<double>& X, double KeyLow, double KeyHigh, size_t& First,
                        size_t& Last) {
-  const auto Begin = std::lower_bound(X.begin(), X.end(), KeyLow);
-  const auto End = std::upper_bound(Begin, X.end(), KeyHigh);
-  First = static_cast<size_t>(Begin - X.begin());
-  Last = static_cast<size_t>(End - X.begin());
+  const auto begin = std::lower_bound(X.begin(), X.end(), KeyLow);
+  const auto end = std::upper_bound(begin, X.end(), KeyHigh);
+  First = static_cast<size_t>(begin - X.begin());
+  Last = static_cast<size_t>(end - X.begin());
   if (First > 0) --First;
   if (Last < X.size()) ++Last;
 }

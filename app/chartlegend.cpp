@@ -20,34 +20,34 @@ TChartLegend::TChartLegend(std::vector<const TLineSeries*> Series, QWidget* Pare
 }
 
 void TChartLegend::SeriesChanged() {
-  QStringList Shown;
-  for (const TLineSeries* Line : FSeries) {
-    if (Line->Active()) Shown << Line->Title();
+  QStringList shown;
+  for (const TLineSeries* line : FSeries) {
+    if (line->Active()) shown << line->Title();
   }
-  setAccessibleDescription(Shown.isEmpty() ? tr("No series shown")
-                                           : tr("Shown: %1").arg(Shown.join(QStringLiteral(", "))));
+  setAccessibleDescription(shown.isEmpty() ? tr("No series shown")
+                                           : tr("Shown: %1").arg(shown.join(QStringLiteral(", "))));
   update();
 }
 
 void TChartLegend::paintEvent(QPaintEvent* /*Event*/) {
-  QPainter Painter(this);
-  Painter.setPen(palette().color(QPalette::Mid));
-  Painter.drawRect(rect().adjusted(0, 0, -1, -1));
-  const QFontMetrics Metrics = fontMetrics();
-  const int RowHeight = Metrics.height() + 4;
-  int Top = kMargin;
-  for (const TLineSeries* Line : FSeries) {
-    const bool Shown = Line->Active();
-    const int Middle = Top + RowHeight / 2;
-    QPen Pen(Shown ? Line->Color() : palette().color(QPalette::Disabled, QPalette::Text));
-    Pen.setWidth(Line->LineWidth());
-    Painter.setPen(Pen);
-    Painter.drawLine(kMargin, Middle, kMargin + kSwatchWidth, Middle);
-    Painter.setPen(palette().color(Shown ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-    const QRect TextRect(kMargin * 2 + kSwatchWidth, Top, width() - kMargin * 3 - kSwatchWidth,
-                         RowHeight);
-    Painter.drawText(TextRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     Metrics.elidedText(Line->Title(), Qt::ElideRight, TextRect.width()));
-    Top += RowHeight;
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  const QFontMetrics metrics = fontMetrics();
+  const int rowHeight = metrics.height() + 4;
+  int top = kMargin;
+  for (const TLineSeries* line : FSeries) {
+    const bool shown = line->Active();
+    const int middle = top + rowHeight / 2;
+    QPen pen(shown ? line->Color() : palette().color(QPalette::Disabled, QPalette::Text));
+    pen.setWidth(line->LineWidth());
+    painter.setPen(pen);
+    painter.drawLine(kMargin, middle, kMargin + kSwatchWidth, middle);
+    painter.setPen(palette().color(shown ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    const QRect textRect(kMargin * 2 + kSwatchWidth, top, width() - kMargin * 3 - kSwatchWidth,
+                         rowHeight);
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                     metrics.elidedText(line->Title(), Qt::ElideRight, textRect.width()));
+    top += rowHeight;
   }
 }

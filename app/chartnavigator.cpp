@@ -3,7 +3,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
-#include <limits>
+#include <vector>
 
 #include "app/chartseries.h"
 
@@ -19,69 +19,81 @@ TChartNavigator::TChartNavigator(QCustomPlot* Chart, std::vector<TLineSeries*> S
 }
 
 bool TChartNavigator::KeyExtent(double& Low, double& High) const {
-  for (const TLineSeries* Line : FSeries) {
-    if (Line->Count() == 0) continue;
-    Low = Line->XValue(0);
-    High = Line->XValue(Line->Count() - 1);
+  for (const TLineSeries* line : FSeries) {
+    if (line->Count() == 0) continue;
+    Low = line->XValue(0);
+    High = line->XValue(line->Count() - 1);
     return true;
   }
   return false;
 }
 
 void TChartNavigator::ShowWholeFlight() {
-  double Low, High;
-  if (KeyExtent(Low, High)) {
-    if (High - Low < kMinKeySpan) {
-      const double Middle = (Low + High) / 2;
-      Low = Middle - kMinKeySpan / 2;
-      High = Middle + kMinKeySpan / 2;
+  double low, high;
+  if (KeyExtent(low, high)) {
+    if (high - low < kMinKeySpan) {
+      const double middle = (low + high) / 2;
+      low = middle - kMinKeySpan / 2;
+      high = middle + kMinKeySpan / 2;
     }
-    FChart->xAxis->setRange(Low, High);
+    FChart->xAxis->setRange(low, high);
   }
   FitValueAxis();
 }
 
 void TChartNavigator::FitValueAxis() {
-  double Low = std::numeric_limits<double>::infinity();
-  double High = -Low;
-  bool Found = false;
-  for (const TLineSeries* Line : FSeries) {
-    double SeriesLow, SeriesHigh;
-    if (!Line->Active() || !Line->ValueExtent(SeriesLow, SeriesHigh)) continue;
-    Low = std::min(Low, SeriesLow);
-    High = std::max(High, SeriesHigh);
-    Found = true;
+  // Each value axis spans the active series drawn on it: one axis for all in the single chart,
+  // one per series when they are stacked in panes of their own.
+  struct TAxisExtent {
+    QCPAxis* Axis;
+    double Low;
+    double High;
+  };
+  std::vector<TAxisExtent> extents;
+  for (const TLineSeries* line : FSeries) {
+    double low, high;
+    if (!line->Active() || !line->ValueExtent(low, high)) continue;
+    QCPAxis* axis = line->Graph()->valueAxis();
+    const auto it = std::find_if(extents.begin(), extents.end(),
+                                 [axis](const TAxisExtent& Extent) { return Extent.Axis == axis; });
+    if (it == extents.end()) {
+      extents.push_back({axis, low, high});
+    } else {
+      it->Low = std::min(it->Low, low);
+      it->High = std::max(it->High, high);
+    }
   }
-  if (!Found) return;
-  // A margin keeps the wide lines clear of the axis rectangle's edges.
-  const double Margin = High > Low ? (High - Low) * 0.05 : 1.0;
-  FChart->yAxis->setRange(Low - Margin, High + Margin);
+  for (const TAxisExtent& extent : extents) {
+    // A margin keeps the wide lines clear of the axis rectangle's edges.
+    const double margin = extent.High > extent.Low ? (extent.High - extent.Low) * 0.05 : 1.0;
+    extent.Axis->setRange(extent.Low - margin, extent.High + margin);
+  }
 }
 
 void TChartNavigator::KeyRangeChanged(const QCPRange& NewRange) {
   if (FClamping) return;
-  double Low, High;
-  if (!KeyExtent(Low, High)) return;
-  const double FullSpan = std::max(High - Low, kMinKeySpan);
-  const double Span = std::clamp(NewRange.size(), std::min(kMinKeySpan, FullSpan), FullSpan);
-  double Lower = NewRange.center() - Span / 2;
+  double low, high;
+  if (!KeyExtent(low, high)) return;
+  const double fullSpan = std::max(high - low, kMinKeySpan);
+  const double span = std::clamp(NewRange.size(), std::min(kMinKeySpan, fullSpan), fullSpan);
+  double lower = NewRange.center() - span / 2;
   // Keep the view inside the flight; a flight shorter than the narrowest span stays centred.
-  if (High - Low >= Span) {
-    Lower = std::clamp(Lower, Low, High - Span);
+  if (high - low >= span) {
+    lower = std::clamp(lower, low, high - span);
   } else {
-    Lower = (Low + High) / 2 - Span / 2;
+    lower = (low + high) / 2 - span / 2;
   }
-  if (Lower == NewRange.lower && Lower + Span == NewRange.upper) return;
+  if (lower == NewRange.lower && lower + span == NewRange.upper) return;
   FClamping = true;
-  FChart->xAxis->setRange(Lower, Lower + Span);
+  FChart->xAxis->setRange(lower, lower + span);
   FClamping = false;
 }
 
 void TChartNavigator::UpdateSeriesViews() {
-  int Columns = FChart->axisRect()->width();
-  if (Columns <= 0) Columns = FChart->width();
-  const QCPRange Range = FChart->xAxis->range();
-  for (TLineSeries* Line : FSeries) Line->UpdateView(Range.lower, Range.upper, Columns);
+  int columns = FChart->axisRect()->width();
+  if (columns <= 0) columns = FChart->width();
+  const QCPRange range = FChart->xAxis->range();
+  for (TLineSeries* line : FSeries) line->UpdateView(range.lower, range.upper, columns);
 }
 
 void TChartNavigator::DoubleClick(QMouseEvent* /*Event*/) {

@@ -1,8 +1,8 @@
 // Zoom and pan of the flight chart along its time axis, and the fitting of both axes.
 //
 // The mouse wheel zooms and a drag pans the key (time) axis only, kept inside the flight;
-// a double-click shows the whole flight again. The value axis always spans the series that
-// are shown. Before every replot the series get the points of the visible range.
+// a double-click shows the whole flight again. Each value axis spans the shown series drawn on
+// it. Before every replot the series get the points of the visible range.
 #pragma once
 
 #include <QObject>
@@ -21,7 +21,7 @@ class TChartNavigator : public QObject {
 
   // Sets the key axis to the whole extent of the series and the value axis to the shown ones.
   void ShowWholeFlight();
-  // Sets the value axis to the extent of the active series (unchanged when none has points).
+  // Sets each value axis to the extent of its active series (unchanged when none has points).
   void FitValueAxis();
 
   // The narrowest key span a zoom may reach.

@@ -9,9 +9,9 @@ TLineSeries::TLineSeries(QCustomPlot* Chart, const QString& Title, const QColor&
                          int LineWidth)
     : FGraph(Chart->addGraph()) {
   FGraph->setName(Title);
-  QPen Pen(Color);
-  Pen.setWidth(LineWidth);
-  FGraph->setPen(Pen);
+  QPen pen(Color);
+  pen.setWidth(LineWidth);
+  FGraph->setPen(pen);
   FGraph->setLineStyle(QCPGraph::lsLine);
   // Wide antialiased pens are the slowest thing QPainter strokes; the data is decimated
   // already, so the graph's own sampling has nothing left to do.
@@ -49,18 +49,28 @@ void TLineSeries::SetActive(bool Value) { FGraph->setVisible(Value); }
 
 ptrdiff_t TLineSeries::NearestByPixelX(double PixelX) const {
   if (FX.empty()) return -1;
-  const QCPAxis* KeyAxis = FGraph->keyAxis();
-  const double Key = KeyAxis->pixelToCoord(PixelX);
+  const QCPAxis* keyAxis = FGraph->keyAxis();
+  const double key = keyAxis->pixelToCoord(PixelX);
   // The key axis maps X to pixels monotonically (either direction), so the nearest point by
-  // pixel distance is one of the two points around Key.
-  const auto It = std::lower_bound(FX.begin(), FX.end(), Key);
-  size_t After = static_cast<size_t>(It - FX.begin());
-  if (After == FX.size()) return static_cast<ptrdiff_t>(FX.size() - 1);
-  if (After == 0) return 0;
-  const size_t Before = After - 1;
-  const double DistanceBefore = std::fabs(KeyAxis->coordToPixel(FX[Before]) - PixelX);
-  const double DistanceAfter = std::fabs(KeyAxis->coordToPixel(FX[After]) - PixelX);
-  return static_cast<ptrdiff_t>(DistanceAfter < DistanceBefore ? After : Before);
+  // pixel distance is one of the two points around key.
+  const auto it = std::lower_bound(FX.begin(), FX.end(), key);
+  size_t after = static_cast<size_t>(it - FX.begin());
+  if (after == FX.size()) return static_cast<ptrdiff_t>(FX.size() - 1);
+  if (after == 0) return 0;
+  const size_t before = after - 1;
+  const double distanceBefore = std::fabs(keyAxis->coordToPixel(FX[before]) - PixelX);
+  const double distanceAfter = std::fabs(keyAxis->coordToPixel(FX[after]) - PixelX);
+  return static_cast<ptrdiff_t>(distanceAfter < distanceBefore ? after : before);
+}
+
+ptrdiff_t TLineSeries::NearestByX(double X) const {
+  if (FX.empty()) return -1;
+  const auto it = std::lower_bound(FX.begin(), FX.end(), X);
+  const size_t after = static_cast<size_t>(it - FX.begin());
+  if (after == FX.size()) return static_cast<ptrdiff_t>(FX.size() - 1);
+  if (after == 0) return 0;
+  const size_t before = after - 1;
+  return static_cast<ptrdiff_t>(FX[after] - X < X - FX[before] ? after : before);
 }
 
 void TLineSeries::EnsurePyramid() const {
@@ -77,13 +87,13 @@ bool TLineSeries::ValueExtent(double& Low, double& High) const {
 void TLineSeries::UpdateView(double KeyLow, double KeyHigh, int Columns) {
   if (FViewValid && KeyLow == FViewLow && KeyHigh == FViewHigh && Columns == FViewColumns) return;
   EnsurePyramid();
-  size_t First = 0, Last = 0;
-  VisibleIndexRange(FX, KeyLow, KeyHigh, First, Last);
-  const std::vector<TChartPoint> Points = Decimate(FX, FY, FPyramid, First, Last, Columns);
-  QVector<QCPGraphData> Data;
-  Data.reserve(static_cast<qsizetype>(Points.size()));
-  for (const TChartPoint& Point : Points) Data.append(QCPGraphData(Point.X, Point.Y));
-  FGraph->data()->set(Data, true);
+  size_t first = 0, last = 0;
+  VisibleIndexRange(FX, KeyLow, KeyHigh, first, last);
+  const std::vector<TChartPoint> points = Decimate(FX, FY, FPyramid, first, last, Columns);
+  QVector<QCPGraphData> data;
+  data.reserve(static_cast<qsizetype>(points.size()));
+  for (const TChartPoint& point : points) data.append(QCPGraphData(point.X, point.Y));
+  FGraph->data()->set(data, true);
   FViewValid = true;
   FViewLow = KeyLow;
   FViewHigh = KeyHigh;

@@ -40,6 +40,8 @@ class TLineSeries {
   // The point nearest to the pixel column PixelX of the chart, by horizontal distance only
   // (ties go to the earlier point); -1 when the series is empty.
   ptrdiff_t NearestByPixelX(double PixelX) const;
+  // The point whose X is nearest to X (ties go to the earlier point); -1 when the series is empty.
+  ptrdiff_t NearestByX(double X) const;
 
   // Lowest and highest Y of all points; false when empty.
   bool ValueExtent(double& Low, double& High) const;

@@ -3,19 +3,19 @@
 #include <QFileDialog>
 
 QStringList TFileDialog::NameFilters() const {
-  QStringList Result;
-  const QStringList Parts = Filter.split(QLatin1Char('|'));
-  for (qsizetype i = 0; i + 1 < Parts.size(); i += 2) {
-    const QString& Description = Parts[i];
-    const QString Patterns = Parts[i + 1].split(QLatin1Char(';')).join(QLatin1Char(' '));
+  QStringList result;
+  const QStringList parts = Filter.split(QLatin1Char('|'));
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& description = parts[i];
+    const QString patterns = parts[i + 1].split(QLatin1Char(';')).join(QLatin1Char(' '));
     // QFileDialog reads the patterns from the last parentheses; a description that already
     // shows them, or is nothing but them, is used as it stands.
-    if (Description == Patterns || Description.endsWith(QLatin1Char('(') + Patterns + QLatin1Char(')')))
-      Result << Description;
+    if (description == patterns || description.endsWith(QLatin1Char('(') + patterns + QLatin1Char(')')))
+      result << description;
     else
-      Result << Description + QStringLiteral(" (") + Patterns + QLatin1Char(')');
+      result << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
   }
-  return Result;
+  return result;
 }
 
 namespace {
@@ -23,28 +23,28 @@ namespace {
 class TQtFileDialogRunner : public TFileDialogRunner {
  public:
   bool Execute(TFileDialog& Dialog, QWidget* Parent) override {
-    QFileDialog Box(Parent);
-    Box.setObjectName(Dialog.Name);
-    Box.setAccessibleName(Dialog.Name);
-    const bool Save = Dialog.Kind == TFileDialog::TKind::Save;
-    Box.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    Box.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    Box.setOption(QFileDialog::DontConfirmOverwrite, !Dialog.OverwritePrompt);
-    Box.setSizeGripEnabled(Dialog.EnableSizing);
-    Box.setViewMode(Dialog.ViewDetail ? QFileDialog::Detail : QFileDialog::List);
-    QString Suffix = Dialog.DefaultExt;
-    while (Suffix.startsWith(QLatin1Char('.'))) Suffix.remove(0, 1);
-    if (!Suffix.contains(QLatin1Char('*'))) Box.setDefaultSuffix(Suffix);
-    const QStringList Filters = Dialog.NameFilters();
-    Box.setNameFilters(Filters);
-    if (Dialog.FilterIndex >= 1 && Dialog.FilterIndex <= Filters.size())
-      Box.selectNameFilter(Filters[Dialog.FilterIndex - 1]);
-    if (!Dialog.FileName.isEmpty()) Box.selectFile(Dialog.FileName);
-    if (Box.exec() != QDialog::Accepted || Box.selectedFiles().isEmpty()) return false;
-    Dialog.Files = Box.selectedFiles();
+    QFileDialog box(Parent);
+    box.setObjectName(Dialog.Name);
+    box.setAccessibleName(Dialog.Name);
+    const bool save = Dialog.Kind == TFileDialog::TKind::Save;
+    box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    box.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    box.setOption(QFileDialog::DontConfirmOverwrite, !Dialog.OverwritePrompt);
+    box.setSizeGripEnabled(Dialog.EnableSizing);
+    box.setViewMode(Dialog.ViewDetail ? QFileDialog::Detail : QFileDialog::List);
+    QString suffix = Dialog.DefaultExt;
+    while (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
+    if (!suffix.contains(QLatin1Char('*'))) box.setDefaultSuffix(suffix);
+    const QStringList filters = Dialog.NameFilters();
+    box.setNameFilters(filters);
+    if (Dialog.FilterIndex >= 1 && Dialog.FilterIndex <= filters.size())
+      box.selectNameFilter(filters[Dialog.FilterIndex - 1]);
+    if (!Dialog.FileName.isEmpty()) box.selectFile(Dialog.FileName);
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
+    Dialog.Files = box.selectedFiles();
     Dialog.FileName = Dialog.Files.first();
-    const qsizetype Selected = Filters.indexOf(Box.selectedNameFilter());
-    Dialog.FilterIndex = Selected >= 0 ? static_cast<int>(Selected) + 1 : 0;
+    const qsizetype selected = filters.indexOf(box.selectedNameFilter());
+    Dialog.FilterIndex = selected >= 0 ? static_cast<int>(selected) + 1 : 0;
     return true;
   }
 };

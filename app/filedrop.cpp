@@ -13,10 +13,10 @@ TLogFileDrop::TLogFileDrop(QWidget* Target) : QObject(Target) {
 
 QString TLogFileDrop::LogFileOf(const QMimeData* Data) {
   if (!Data || !Data->hasUrls()) return {};
-  for (const QUrl& Url : Data->urls()) {
-    if (!Url.isLocalFile()) continue;
-    const QString Path = Url.toLocalFile();
-    if (Path.endsWith(QStringLiteral(".r"), Qt::CaseInsensitive)) return Path;
+  for (const QUrl& url : Data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QString path = url.toLocalFile();
+    if (path.endsWith(QStringLiteral(".r"), Qt::CaseInsensitive)) return path;
   }
   return {};
 }
@@ -25,23 +25,23 @@ bool TLogFileDrop::eventFilter(QObject* Watched, QEvent* Event) {
   switch (Event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
-      auto* Drag = static_cast<QDragMoveEvent*>(Event);
-      if (LogFileOf(Drag->mimeData()).isEmpty()) {
-        Drag->ignore();
+      auto* drag = static_cast<QDragMoveEvent*>(Event);
+      if (LogFileOf(drag->mimeData()).isEmpty()) {
+        drag->ignore();
       } else {
-        Drag->acceptProposedAction();
+        drag->acceptProposedAction();
       }
       return true;
     }
     case QEvent::Drop: {
-      auto* Drop = static_cast<QDropEvent*>(Event);
-      const QString FileName = LogFileOf(Drop->mimeData());
-      if (FileName.isEmpty()) {
-        Drop->ignore();
+      auto* drop = static_cast<QDropEvent*>(Event);
+      const QString fileName = LogFileOf(drop->mimeData());
+      if (fileName.isEmpty()) {
+        drop->ignore();
         return true;
       }
-      Drop->acceptProposedAction();
-      emit LogFileDropped(FileName);
+      drop->acceptProposedAction();
+      emit LogFileDropped(fileName);
       return true;
     }
     default:

@@ -6,7 +6,7 @@
 #include "tabulon/colors.h"
 
 inline QColor ToQColor(TColor Color) {
-  const TColor Rgb = ColorToRGB(Color);
-  return QColor(static_cast<int>(Rgb & 0xFF), static_cast<int>((Rgb >> 8) & 0xFF),
-                static_cast<int>((Rgb >> 16) & 0xFF));
+  const TColor rgb = ColorToRGB(Color);
+  return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                static_cast<int>((rgb >> 16) & 0xFF));
 }

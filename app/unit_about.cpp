@@ -14,9 +14,9 @@
 TLinkLabel::TLinkLabel(const QString& Caption, QWidget* Parent) : QLabel(Caption, Parent) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
-  QPalette Colors = palette();
-  Colors.setColor(QPalette::WindowText, ToQColor(clHotLight));
-  setPalette(Colors);
+  QPalette colors = palette();
+  colors.setColor(QPalette::WindowText, ToQColor(clHotLight));
+  setPalette(colors);
 }
 
 void TLinkLabel::mouseReleaseEvent(QMouseEvent* Event) {
@@ -39,10 +39,10 @@ void TLinkLabel::keyPressEvent(QKeyEvent* Event) {
 namespace {
 
 QLabel* MakeLabel(QWidget* Parent, const char* Name, const QString& Caption, const QRect& Bounds) {
-  auto* Label = new QLabel(Caption, Parent);
-  Label->setObjectName(QLatin1String(Name));
-  Label->setGeometry(Bounds);
-  return Label;
+  auto* label = new QLabel(Caption, Parent);
+  label->setObjectName(QLatin1String(Name));
+  label->setGeometry(Bounds);
+  return label;
 }
 
 }  // namespace
@@ -55,9 +55,9 @@ TfrmAbout::TfrmAbout(QWidget* Owner) : QDialog(Owner) {
 
   lblVentorel = MakeLabel(this, "lblVentorel", QStringLiteral("Ventorel"), QRect(0, 0, 320, 26));
   lblVentorel->setAlignment(Qt::AlignCenter);
-  QFont Title = lblVentorel->font();
-  Title.setPixelSize(21);
-  lblVentorel->setFont(Title);
+  QFont title = lblVentorel->font();
+  title.setPixelSize(21);
+  lblVentorel->setFont(title);
 
   Label2 = MakeLabel(this, "Label2", QStringLiteral("v  0.0.2"), QRect(0, 26, 320, 14));
   Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -74,14 +74,14 @@ TfrmAbout::TfrmAbout(QWidget* Owner) : QDialog(Owner) {
   // The link captions show the addresses that their clicks open. The OSD caption is too wide
   // for one line: the label is made as wide as its longer half, so that it wraps before the
   // address instead of inside it.
-  const QString ApacheText = QStringLiteral("*.r file gets from AEO APACHE OSD");
-  const QString ApacheUrl = QStringLiteral("(%1)").arg(QLatin1String(kOsdMakerUrl));
-  LabelApache = new TLinkLabel(ApacheText + QLatin1Char(' ') + ApacheUrl, this);
+  const QString apacheText = QStringLiteral("*.r file gets from AEO APACHE OSD");
+  const QString apacheUrl = QStringLiteral("(%1)").arg(QLatin1String(kOsdMakerUrl));
+  LabelApache = new TLinkLabel(apacheText + QLatin1Char(' ') + apacheUrl, this);
   LabelApache->setObjectName(QStringLiteral("LabelApache"));
   LabelApache->setWordWrap(true);
-  const QFontMetrics Metrics = LabelApache->fontMetrics();
-  const int ApacheWidth = std::max(Metrics.horizontalAdvance(ApacheText), Metrics.horizontalAdvance(ApacheUrl)) + 4;
-  LabelApache->setGeometry(8, 96, std::min(ApacheWidth, 304), 2 * Metrics.lineSpacing() + 2);
+  const QFontMetrics metrics = LabelApache->fontMetrics();
+  const int apacheWidth = std::max(metrics.horizontalAdvance(apacheText), metrics.horizontalAdvance(apacheUrl)) + 4;
+  LabelApache->setGeometry(8, 96, std::min(apacheWidth, 304), 2 * metrics.lineSpacing() + 2);
   LabelApache->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   LabelApache->setAccessibleDescription(tr("Opens %1 in the web browser").arg(QLatin1String(kOsdMakerUrl)));
   connect(LabelApache, &TLinkLabel::clicked, this, &TfrmAbout::LabelApacheClick);

@@ -12,22 +12,32 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSplitter>
+#include <QStyle>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <exception>
+#include <limits>
 
 #include "app/chartcursor.h"
 #include "app/chartlegend.h"
 #include "app/chartnavigator.h"
+#include "app/chartpanes.h"
 #include "app/chartseries.h"
+#include "app/elapsedtimeticker.h"
 #include "app/filedrop.h"
+#include "app/flightpathview.h"
+#include "app/flightsummaryview.h"
+#include "app/flightviewsettings.h"
 #include "app/qtcolor.h"
 #include "app/unit_about.h"
-#include "export/decodedlog.h"
+#include "app/windowfit.h"
 #include "export/kmlexport.h"
 #include "export/reportsave.h"
 #include "flightlog/flydisplay.h"
-#include "flightlog/flylog.h"
 #include "tabulon/tabulon.h"
 
 void TMemoLog::Add(const std::string& Line) { FMemo->appendPlainText(QString::fromUtf8(Line)); }
@@ -37,6 +47,7 @@ namespace {
 constexpr int kClientWidth = 928;
 constexpr int kClientHeight = 557;
 constexpr int kSeriesLineWidth = 3;
+constexpr int kPanelRightWidth = 152;
 
 // File names go to the libraries in the file system's encoding.
 std::string NativeName(const QString& FileName) { return QFile::encodeName(FileName).toStdString(); }
@@ -49,33 +60,34 @@ T* Named(T* Object, const char* Name) {
 
 }  // namespace
 
-TfrmMain::TfrmMain(QWidget* Parent) : QMainWindow(Parent), FDialogs(MakeQtFileDialogRunner()) {
+TfrmMain::TfrmMain(QWidget* Parent)
+    : QMainWindow(Parent), FDialogs(MakeQtFileDialogRunner()), FSettings(OpenWindowSettings()) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Ventorel"));
 
-  auto* Client = new QWidget(this);
-  auto* ClientLayout = new QHBoxLayout(Client);
-  ClientLayout->setContentsMargins(0, 0, 0, 0);
-  ClientLayout->setSpacing(0);
-  setCentralWidget(Client);
+  auto* client = new QWidget(this);
+  auto* clientLayout = new QHBoxLayout(client);
+  clientLayout->setContentsMargins(0, 0, 0, 0);
+  clientLayout->setSpacing(0);
+  setCentralWidget(client);
 
   CreateChart();
+  CreateSidePanes();
   CreatePanelRight();
-  ClientLayout->addWidget(FlyChart, 1);
-  ClientLayout->addWidget(PanelRight);
+  clientLayout->addWidget(SplitterChart, 1);
+  clientLayout->addWidget(PanelRight);
   CreateMenu();
   CreateDialogs();
   CreateWorkbook();
+  RestoreFlightView();
 
-  auto* Drop = new TLogFileDrop(this);
-  connect(Drop, &TLogFileDrop::LogFileDropped, this, &TfrmMain::OpenLogFile);
+  auto* drop = new TLogFileDrop(this);
+  connect(drop, &TLogFileDrop::LogFileDropped, this, &TfrmMain::OpenLogFile);
 
-  resize(kClientWidth, kClientHeight + MainMenu->sizeHint().height());
-  if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
-    QRect Frame = frameGeometry();
-    Frame.moveCenter(Screen->availableGeometry().center());
-    move(Frame.topLeft());
-  }
+  // The window manager's frame is known once the window is shown; until then the title bar is
+  // what it most likely adds.
+  FEstimatedFrame = QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+  FitToScreen(FEstimatedFrame);
 
   FormCreate();
 }
@@ -84,6 +96,27 @@ TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::SetFileDialogRunner(std::unique_ptr<TFileDialogRunner> Runner) {
   FDialogs = std::move(Runner);
+}
+
+void TfrmMain::FitToScreen(QMargins Frame) {
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  const QSize wanted(kClientWidth, kClientHeight + MainMenu->sizeHint().height());
+  setMinimumSize(MinimumWindowSize(available.size(), Frame));
+  resize(FittedWindowSize(wanted, available.size(), Frame));
+  move(CentredWindowPosition(size().grownBy(Frame), available));
+}
+
+void TfrmMain::showEvent(QShowEvent* Event) {
+  QMainWindow::showEvent(Event);
+  if (FShown) return;
+  FShown = true;
+  // Where the platform already knows the frame at the first show, fit to it instead of the guess.
+  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  if (!frame.isNull() && frame != FEstimatedFrame) FitToScreen(frame);
+  if (!FRestoredChartSplit.isEmpty()) SplitterChart->restoreState(FRestoredChartSplit);
+  if (!FRestoredSideSplit.isEmpty()) SplitterSide->restoreState(FRestoredSideSplit);
 }
 
 void TfrmMain::CreateChart() {
@@ -96,94 +129,143 @@ void TfrmMain::CreateChart() {
   FlyChart->setNotAntialiasedElements(QCP::aePlottables);
   FlyChart->yAxis->setLabel(QString());
   FlyChart->xAxis->setLabel(QString());
+  FlyChart->xAxis->setTicker(QSharedPointer<TElapsedTimeTicker>::create());
 
   struct TSeriesSetting {
     TLineSeries** Member;
     const char* Title;
     TColor Color;
+    const char* Unit;  // of the value axis in a pane of its own; "" for none
   };
-  // The chart's first default line colour serves MSL Altitude.
-  const TSeriesSetting Settings[] = {
-      {&SerMSL_Altitude, "MSL Altitude", clRed},   {&SerSpeed, "Speed", clGreen},
-      {&SerSysBatVol, "SysBatVoltage", clFuchsia}, {&SerSysBatCur, "SysBatCur", clBlue},
-      {&SerSysBatVideo, "SysBatVideo", clOlive},   {&SerTemperature, "Temperature", clAqua},
+  // The chart's first default line colour serves MSL Altitude. The log does not name the unit of
+  // its speed.
+  const TSeriesSetting settings[] = {
+      {&SerMSL_Altitude, "MSL Altitude", clRed, "m"}, {&SerSpeed, "Speed", clGreen, ""},
+      {&SerSysBatVol, "SysBatVoltage", clFuchsia, "V"}, {&SerSysBatCur, "SysBatCur", clBlue, "A"},
+      {&SerSysBatVideo, "SysBatVideo", clOlive, "V"},   {&SerTemperature, "Temperature", clAqua, "\u00B0C"},
   };
+  std::vector<TChartPanes::TPaneSeries> paneSeries;
   for (size_t i = 0; i < FSeries.size(); ++i) {
-    FSeriesStore[i] = std::make_unique<TLineSeries>(FlyChart, QLatin1String(Settings[i].Title),
-                                                    ToQColor(Settings[i].Color), kSeriesLineWidth);
+    const QString title = QLatin1String(settings[i].Title);
+    FSeriesStore[i] = std::make_unique<TLineSeries>(FlyChart, title, ToQColor(settings[i].Color), kSeriesLineWidth);
     FSeries[i] = FSeriesStore[i].get();
-    *Settings[i].Member = FSeries[i];
+    *settings[i].Member = FSeries[i];
+    const QString unit = QString::fromUtf8(settings[i].Unit);
+    paneSeries.push_back({FSeries[i], unit.isEmpty() ? title : QStringLiteral("%1 (%2)").arg(title, unit)});
   }
   FCursorLine = std::make_unique<TCursorLine>(FlyChart, ToQColor(clPurple));
   SerLine = FCursorLine.get();
 
   FNavigator = new TChartNavigator(FlyChart, {FSeries.begin(), FSeries.end()});
+  FChartPanes = new TChartPanes(FlyChart, std::move(paneSeries), SerLine);
   connect(FlyChart, &QCustomPlot::mouseMove, this, [this](QMouseEvent* Event) {
-    const QPoint Pos = Event->position().toPoint();
-    FlyChartMouseMove(FlyChart, Event->modifiers(), Pos.x(), Pos.y());
+    const QPoint pos = Event->position().toPoint();
+    FlyChartMouseMove(FlyChart, Event->modifiers(), pos.x(), pos.y());
   });
+}
+
+void TfrmMain::CreateSidePanes() {
+  SplitterChart = Named(new QSplitter(Qt::Horizontal, this), "SplitterChart");
+  SplitterChart->setChildrenCollapsible(false);
+  SplitterChart->addWidget(FlyChart);
+  SplitterSide = Named(new QSplitter(Qt::Vertical, SplitterChart), "SplitterSide");
+  SplitterSide->setChildrenCollapsible(false);
+  FlightPath = new TFlightPathView(SplitterSide);
+  FlightSummary = new TFlightSummaryView(SplitterSide);
+  SplitterSide->addWidget(FlightPath);
+  SplitterSide->addWidget(FlightSummary);
+  SplitterChart->addWidget(SplitterSide);
+  SplitterChart->setStretchFactor(0, 1);
+  SplitterChart->setStretchFactor(1, 0);
+  SplitterSide->hide();
+
+  connect(FlightPath, &TFlightPathView::MouseMoved, this,
+          [this](Qt::KeyboardModifiers Shift, int X, int Y) { FlightPathMouseMove(FlightPath, Shift, X, Y); });
+  // Only the user's drags: a split set by the program is saved where it is set.
+  connect(SplitterChart, &QSplitter::splitterMoved, this, &TfrmMain::SaveFlightViewChoices);
+  connect(SplitterSide, &QSplitter::splitterMoved, this, &TfrmMain::SaveFlightViewChoices);
 }
 
 void TfrmMain::CreatePanelRight() {
   PanelRight = Named(new QWidget(this), "PanelRight");
-  PanelRight->setFixedWidth(152);
-  auto* Column = new QVBoxLayout(PanelRight);
-  Column->setContentsMargins(0, 0, 0, 0);
-  Column->setSpacing(0);
+  PanelRight->setFixedWidth(kPanelRightWidth);
+  auto* column = new QVBoxLayout(PanelRight);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
 
   PanelBTN = Named(new QWidget(PanelRight), "PanelBTN");
   PanelBTN->setFixedHeight(76);
-  auto MakeButton = [this](const char* Name, const char* Caption, const char* Hint, int Top) {
-    auto* Button = Named(new QPushButton(QLatin1String(Caption), PanelBTN), Name);
-    Button->setGeometry(20, Top, 112, 25);
-    Button->setToolTip(QLatin1String(Hint));
-    return Button;
+  auto makeButton = [this](const char* Name, const char* Caption, const char* Hint, int Top) {
+    auto* button = Named(new QPushButton(QLatin1String(Caption), PanelBTN), Name);
+    button->setGeometry(20, Top, 112, 25);
+    button->setToolTip(QLatin1String(Hint));
+    return button;
   };
-  btnLoad = MakeButton("btnLoad", "Load *.r", "Load *.r", 0);
-  btnSave = MakeButton("btnSave", "Save ods/xml", "Save to ODS / excel XML format", 26);
-  btnSaveKml = MakeButton("btnSaveKml", "Save kml", "Saveflight path to kml", 51);
+  btnLoad = makeButton("btnLoad", "Load *.r", "Load *.r", 0);
+  btnSave = makeButton("btnSave", "Save ods/xml", "Save to ODS / excel XML format", 26);
+  btnSaveKml = makeButton("btnSaveKml", "Save kml", "Saveflight path to kml", 51);
   btnSave->setEnabled(false);
   btnSaveKml->setEnabled(false);
   connect(btnLoad, &QPushButton::clicked, this, &TfrmMain::btnLoadClick);
   connect(btnSave, &QPushButton::clicked, this, &TfrmMain::btnSaveClick);
   connect(btnSaveKml, &QPushButton::clicked, this, &TfrmMain::btnSaveKmlClick);
-  Column->addWidget(PanelBTN);
+  column->addWidget(PanelBTN);
 
-  CBGShowChart = Named(new QGroupBox(QStringLiteral("Show Chart:"), PanelRight), "CBGShowChart");
+  // The check group and the legend scroll when the window is too low for them beside the hint,
+  // so that no part ever overlaps another; the hint below them always shows all its lines.
+  ScrollChartControls = Named(new QScrollArea(PanelRight), "ScrollChartControls");
+  ScrollChartControls->setFrameShape(QFrame::NoFrame);
+  ScrollChartControls->setWidgetResizable(true);
+  ScrollChartControls->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ScrollChartControls->setAccessibleName(tr("Chart controls"));
+  ScrollChartControls->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  auto* controls = new QWidget(ScrollChartControls);
+  controls->setObjectName(QStringLiteral("ChartControls"));
+  auto* controlsColumn = new QVBoxLayout(controls);
+  controlsColumn->setContentsMargins(0, 0, 0, 0);
+  controlsColumn->setSpacing(0);
+
+  CBGShowChart = Named(new QGroupBox(QStringLiteral("Show Chart:"), controls), "CBGShowChart");
   CBGShowChart->setFixedHeight(144);
-  auto* Items = new QVBoxLayout(CBGShowChart);
-  Items->setContentsMargins(6, 2, 6, 2);
-  Items->setSpacing(0);
+  auto* items = new QVBoxLayout(CBGShowChart);
+  items->setContentsMargins(6, 2, 6, 2);
+  items->setSpacing(0);
   for (size_t i = 0; i < FSeries.size(); ++i) {
-    auto* Item = new QCheckBox(FSeries[i]->Title(), CBGShowChart);
-    Item->setObjectName(QStringLiteral("CBGShowChartItem%1").arg(i));
-    Item->setChecked(true);
-    connect(Item, &QCheckBox::toggled, this,
+    auto* item = new QCheckBox(FSeries[i]->Title(), CBGShowChart);
+    item->setObjectName(QStringLiteral("CBGShowChartItem%1").arg(i));
+    item->setChecked(true);
+    connect(item, &QCheckBox::toggled, this,
             [this, i](bool) { CBGShowChartItemClick(CBGShowChart, static_cast<int>(i)); });
-    Items->addWidget(Item);
-    CBGShowChartItems[i] = Item;
+    items->addWidget(item);
+    CBGShowChartItems[i] = item;
   }
-  Column->addWidget(CBGShowChart);
+  controlsColumn->addWidget(CBGShowChart);
 
-  CharLegend = Named(new TChartLegend({FSeries.begin(), FSeries.end()}, PanelRight), "CharLegend");
+  CharLegend = Named(new TChartLegend({FSeries.begin(), FSeries.end()}, controls), "CharLegend");
   CharLegend->setFixedHeight(140);
   CharLegend->setAccessibleName(tr("Chart legend"));
-  Column->addWidget(CharLegend);
+  controlsColumn->addWidget(CharLegend);
+  controlsColumn->addStretch(1);
+  ScrollChartControls->setWidget(controls);
+  column->addWidget(ScrollChartControls);
 
   LabelHint = Named(new QLabel(PanelRight), "LabelHint");
-  QFont HintFont = LabelHint->font();
-  HintFont.setPixelSize(11);
-  LabelHint->setFont(HintFont);
+  QFont hintFont = LabelHint->font();
+  hintFont.setPixelSize(11);
+  LabelHint->setFont(hintFont);
   LabelHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   LabelHint->setTextFormat(Qt::PlainText);
   LabelHint->setAccessibleName(tr("Values under the mouse"));
-  Column->addWidget(LabelHint, 1);
+  // Grows downwards with its lines; a long value is cut at the panel's edge rather than
+  // widening the panel.
+  LabelHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  column->addWidget(LabelHint, 1);
 
   PanelLog = Named(new QWidget(PanelRight), "PanelLog");
   PanelLog->setFixedHeight(102);
-  auto* LogColumn = new QVBoxLayout(PanelLog);
-  LogColumn->setContentsMargins(0, 0, 0, 0);
-  LogColumn->setSpacing(0);
+  auto* logColumn = new QVBoxLayout(PanelLog);
+  logColumn->setContentsMargins(0, 0, 0, 0);
+  logColumn->setSpacing(0);
   LabelMSG = Named(new QLabel(QStringLiteral("Msg:"), PanelLog), "LabelMSG");
   LabelMSG->setFixedHeight(14);
   LabelMSG->setAlignment(Qt::AlignCenter);
@@ -192,9 +274,9 @@ void TfrmMain::CreatePanelRight() {
   MemoLog->setAcceptDrops(false);
   MemoLog->setAccessibleName(tr("Message log"));
   LabelMSG->setBuddy(MemoLog);
-  LogColumn->addWidget(LabelMSG);
-  LogColumn->addWidget(MemoLog, 1);
-  Column->addWidget(PanelLog);
+  logColumn->addWidget(LabelMSG);
+  logColumn->addWidget(MemoLog, 1);
+  column->addWidget(PanelLog);
   FMemoLog = std::make_unique<TMemoLog>(MemoLog);
 }
 
@@ -211,9 +293,19 @@ void TfrmMain::CreateMenu() {
   MenuItem2 = Named(mnuFile->addSeparator(), "MenuItem2");
   mnuClose = Named(mnuFile->addAction(QStringLiteral("Close")), "mnuClose");
   mnuClose->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+
+  mnuFlight = Named(MainMenu->addMenu(QStringLiteral("Flight")), "mnuFlight");
+  mnuSummary = Named(mnuFlight->addAction(QStringLiteral("Summary")), "mnuSummary");
+  mnuPath = Named(mnuFlight->addAction(QStringLiteral("Path")), "mnuPath");
+  mnuSeparateScales = Named(mnuFlight->addAction(QStringLiteral("Separate scales")), "mnuSeparateScales");
+  for (QAction* choice : {mnuSummary, mnuPath, mnuSeparateScales}) choice->setCheckable(true);
+  // A menu hides a separator with nothing after it until the export commands follow it.
+  mnuFlightExports = Named(mnuFlight->addSeparator(), "mnuFlightExports");
+
   mnuHelp = Named(MainMenu->addMenu(QStringLiteral("?")), "mnuHelp");
   mnuAbout = Named(mnuHelp->addAction(QStringLiteral("About")), "mnuAbout");
   mnuFile->menuAction()->setObjectName(QStringLiteral("mnuFileAction"));
+  mnuFlight->menuAction()->setObjectName(QStringLiteral("mnuFlightAction"));
   mnuHelp->menuAction()->setObjectName(QStringLiteral("mnuHelpAction"));
   mnuHelp->menuAction()->setToolTip(tr("Help"));
 
@@ -222,6 +314,23 @@ void TfrmMain::CreateMenu() {
   connect(mnuSaveKML, &QAction::triggered, this, &TfrmMain::mnuSaveKMLClick);
   connect(mnuClose, &QAction::triggered, this, &TfrmMain::mnuCloseClick);
   connect(mnuAbout, &QAction::triggered, this, &TfrmMain::mnuAboutClick);
+}
+
+void TfrmMain::RestoreFlightView() {
+  const TFlightViewChoices choices = ReadFlightViewChoices(*FSettings);
+  // The splits are restored once the window has its size (see showEvent): a split restored
+  // into a splitter of another width would not come back as it was.
+  FRestoredChartSplit = choices.ChartSplit;
+  FRestoredSideSplit = choices.SideSplit;
+  mnuSummary->setChecked(choices.Summary);
+  mnuPath->setChecked(choices.Path);
+  mnuSeparateScales->setChecked(choices.SeparateScales);
+  ShowSidePanes();
+  if (choices.SeparateScales) FChartPanes->SetSeparate(true);
+  // Connected after the restore: restoring is no choice of the user's to save again.
+  connect(mnuSummary, &QAction::toggled, this, &TfrmMain::mnuSummaryClick);
+  connect(mnuPath, &QAction::toggled, this, &TfrmMain::mnuPathClick);
+  connect(mnuSeparateScales, &QAction::toggled, this, &TfrmMain::mnuSeparateScalesClick);
 }
 
 void TfrmMain::CreateDialogs() {
@@ -245,17 +354,17 @@ void TfrmMain::CreateDialogs() {
 void TfrmMain::CreateWorkbook() {
   TABUL = std::make_unique<TTABULON>(nullptr);
   TABUL->SetName("TABUL");
-  TKStyle* Default = TABUL->Styles()->DefaultStyle();
-  Default->Font()->SetColor(clBlack);
-  Default->Font()->SetHeight(-13);
-  Default->Alignment()->SetRotate(0);
-  Default->SetNumberFormat("General");
-  TTABULDocumentProperties* Properties = TABUL->DocumentProperties();
-  Properties->SetAuthor("none");
-  Properties->SetLastAuthor("none");
-  Properties->SetCompany("none");
-  Properties->SetVersion("11.9999");
-  Properties->SetCreated(40941.6875549421);  // 2 February 2012, 16:30:04.7
+  TKStyle* defaultStyle = TABUL->Styles()->DefaultStyle();
+  defaultStyle->Font()->SetColor(clBlack);
+  defaultStyle->Font()->SetHeight(-13);
+  defaultStyle->Alignment()->SetRotate(0);
+  defaultStyle->SetNumberFormat("General");
+  TTABULDocumentProperties* properties = TABUL->DocumentProperties();
+  properties->SetAuthor("none");
+  properties->SetLastAuthor("none");
+  properties->SetCompany("none");
+  properties->SetVersion("11.9999");
+  properties->SetCreated(40941.6875549421);  // 2 February 2012, 16:30:04.7
   TABUL->SetHorPixelSize(0.265);
   TABUL->SetVertPixelSize(0.265);
 }
@@ -274,6 +383,7 @@ void TfrmMain::CBGShowChartItemClick(QObject* /*Sender*/, int Index) {
   FSeries[static_cast<size_t>(Index)]->SetActive(
       CBGShowChartItems[static_cast<size_t>(Index)]->isChecked());
   CharLegend->SeriesChanged();
+  FChartPanes->Arrange();
   FNavigator->FitValueAxis();
   FlyChart->replot();
 }
@@ -289,17 +399,104 @@ void TfrmMain::SetHintText(const QString& Text) {
 void TfrmMain::FlyChartMouseMove(QObject* /*Sender*/, Qt::KeyboardModifiers /*Shift*/, int X,
                                  int Y) {
   if (!FLoaded || X == FLastX) return;
-  const TValueHint Hint = BuildValueHint({FSeries.begin(), FSeries.end()}, X, QLocale());
-  SetHintText(Hint.Text);
-  QToolTip::showText(FlyChart->mapToGlobal(QPoint(X, Y)), Hint.Text, FlyChart);
-  if (Hint.HasPoint) SerLine->SetPosition(Hint.CursorX);
+  const TValueHint hint = BuildValueHint({FSeries.begin(), FSeries.end()}, X, QLocale());
+  SetHintText(hint.Text);
+  QToolTip::showText(FlyChart->mapToGlobal(QPoint(X, Y)), hint.Text, FlyChart);
+  if (hint.HasPoint) {
+    SerLine->SetPosition(hint.CursorX);
+    MarkCursorRecordOnPath();
+  }
   FLastX = X;
   FLastY = Y;
 }
 
+void TfrmMain::FlightPathMouseMove(QObject* /*Sender*/, Qt::KeyboardModifiers /*Shift*/, int X, int Y) {
+  if (!FLoaded) return;
+  const ptrdiff_t index = FlightPath->NearestRecord(QPoint(X, Y));
+  if (index < 0 || static_cast<size_t>(index) >= SerMSL_Altitude->Count()) return;
+  const size_t record = static_cast<size_t>(index);
+  const TValueHint hint = BuildValueHintAt({FSeries.begin(), FSeries.end()}, record, QLocale());
+  SetHintText(hint.Text);
+  QToolTip::showText(FlightPath->mapToGlobal(QPoint(X, Y)), hint.Text, FlightPath);
+  // Every series holds every record: any of them gives the record's X.
+  SerLine->SetPosition(SerMSL_Altitude->XValue(record));
+  FlightPath->SetCursorRecord(index);
+  // The hint now shows this record: the next move over the chart must show its own, even at
+  // the column the chart handled last.
+  FLastX = std::numeric_limits<int32_t>::min();
+}
+
+void TfrmMain::mnuSummaryClick(bool /*Checked*/) {
+  ShowSidePanes();
+  SaveFlightViewChoices();
+}
+
+void TfrmMain::mnuPathClick(bool /*Checked*/) {
+  ShowSidePanes();
+  SaveFlightViewChoices();
+}
+
+void TfrmMain::mnuSeparateScalesClick(bool Checked) {
+  FChartPanes->SetSeparate(Checked);
+  FNavigator->FitValueAxis();
+  FlyChart->replot();
+  SaveFlightViewChoices();
+}
+
+void TfrmMain::ShowSidePanes() {
+  const bool path = mnuPath->isChecked();
+  const bool summary = mnuSummary->isChecked();
+  FlightPath->setVisible(path);
+  FlightSummary->setVisible(summary);
+  const bool side = path || summary;
+  // Without a remembered split the side panes take the width they ask for.
+  SplitterSide->setVisible(side);
+  UpdateFlightPath();
+}
+
+void TfrmMain::UpdateFlightPath() {
+  if (FlightPath->isHidden()) return;
+  if (!FPathDrawn) {
+    FlightPath->ShowFlight(FLog.Records);
+    FPathDrawn = true;
+  }
+  MarkCursorRecordOnPath();
+}
+
+void TfrmMain::MarkCursorRecordOnPath() {
+  if (FlightPath->isHidden()) return;
+  FlightPath->SetCursorRecord(SerMSL_Altitude->NearestByX(SerLine->Position()));
+}
+
+void TfrmMain::ShowFlightSummary(const std::vector<std::pair<std::string, std::string>>& Lines) {
+  FlightSummary->SetLines(Lines);
+}
+
+void TfrmMain::UpdateFlightSummary() {
+  // The place where a loaded log's summary lines go (from FLog) once the summary unit is in;
+  // until then the pane stays empty.
+  ShowFlightSummary({});
+}
+
+TFlightViewChoices TfrmMain::FlightViewChoices() const {
+  TFlightViewChoices choices;
+  choices.Summary = mnuSummary->isChecked();
+  choices.Path = mnuPath->isChecked();
+  choices.SeparateScales = mnuSeparateScales->isChecked();
+  // Before the first show the splitters do not hold the remembered splits yet.
+  choices.ChartSplit = FShown ? SplitterChart->saveState() : FRestoredChartSplit;
+  choices.SideSplit = FShown ? SplitterSide->saveState() : FRestoredSideSplit;
+  return choices;
+}
+
+void TfrmMain::SaveFlightViewChoices() {
+  WriteFlightViewChoices(*FSettings, FlightViewChoices());
+  FSettings->sync();
+}
+
 void TfrmMain::mnuAboutClick() {
-  TfrmAbout About(this);
-  About.exec();
+  TfrmAbout about(this);
+  about.exec();
 }
 
 void TfrmMain::mnuCloseClick() { close(); }
@@ -321,18 +518,22 @@ void TfrmMain::OpenLogFile(const QString& FileName) {
   bool chartChanged = false;
   try {
     SetDataLoaded(false);
-    const std::string name = NativeName(FileName);
-    const TDecodedLog log = ReadLogIntoReport(name, *TABUL, FMemoLog.get());
+    TDecodedLog log = ReadLogIntoReport(NativeName(FileName), *TABUL, FMemoLog.get());
     if (log.Result != kFlyLogOk) FMemoLog->Add("Warning: return code=" + std::to_string(log.Result));
     chartChanged = true;
-    ShowRecords(log.Records);
-    if (log.RecordCount > 1) SetDataLoaded(true);
+    // Kept for the panes and the exports, which read the records rather than the report.
+    FLog = std::move(log);
+    FPathDrawn = false;
+    ShowRecords(FLog.Records);
+    if (FLog.RecordCount > 1) SetDataLoaded(true);
   } catch (const std::exception& Error) {
     FMemoLog->Add(std::string("ReadFile error: ") + Error.what());
   }
   if (chartChanged) {
     FNavigator->ShowWholeFlight();
     FlyChart->replot();
+    UpdateFlightPath();
+    UpdateFlightSummary();
   }
 }
 
@@ -359,20 +560,20 @@ void TfrmMain::SaveSpreadsheet() {
     SDXML.FileName.clear();
     SDXML.Files.clear();
     if (!FDialogs->Execute(SDXML, this)) return;
-    QString FileName = SDXML.FileName;
-    QString Mark = FileName.right(4).toUpper();
+    QString fileName = SDXML.FileName;
+    QString mark = fileName.right(4).toUpper();
     // A name typed without an extension takes the one of the selected filter.
-    if (!Mark.isEmpty() && !Mark.startsWith(QLatin1Char('.'))) {
+    if (!mark.isEmpty() && !mark.startsWith(QLatin1Char('.'))) {
       if (SDXML.FilterIndex == 1) {
-        Mark = QStringLiteral(".ODS");
-        FileName += QStringLiteral(".ods");
+        mark = QStringLiteral(".ODS");
+        fileName += QStringLiteral(".ods");
       } else if (SDXML.FilterIndex == 2) {
-        Mark = QStringLiteral(".XML");
-        FileName += QStringLiteral(".xml");
+        mark = QStringLiteral(".XML");
+        fileName += QStringLiteral(".xml");
       }
     }
-    const TReportKind kind = Mark == QStringLiteral(".ODS") ? TReportKind::Ods : TReportKind::ExcelXml;
-    SaveFlyReport(NativeName(FileName), *TABUL, kind);
+    const TReportKind kind = mark == QStringLiteral(".ODS") ? TReportKind::Ods : TReportKind::ExcelXml;
+    SaveFlyReport(NativeName(fileName), *TABUL, kind);
   } catch (const std::exception& Error) {
     FMemoLog->Add(std::string("Write error: ") + Error.what());
   }
@@ -382,13 +583,13 @@ void TfrmMain::SaveKml() {
   if (!FLoaded) return;
   try {
     if (!FDialogs->Execute(SDKML, this)) return;
-    const std::string Name = NativeName(SDKML.FileName);
-    TVectorLog Messages;
-    if (!ExportFlightPathKml(Name, *TABUL, &Messages)) {
-      std::string Reason;
-      for (const std::string& Line : Messages.Lines) Reason += (Reason.empty() ? "" : " ") + Line;
-      if (Reason.empty()) Reason = "Can not create file " + Name;
-      FMemoLog->Add("KML error: " + Reason);
+    const std::string name = NativeName(SDKML.FileName);
+    TVectorLog messages;
+    if (!ExportFlightPathKml(name, *TABUL, &messages)) {
+      std::string reason;
+      for (const std::string& line : messages.Lines) reason += (reason.empty() ? "" : " ") + line;
+      if (reason.empty()) reason = "Can not create file " + name;
+      FMemoLog->Add("KML error: " + reason);
     }
   } catch (const std::exception& Error) {
     FMemoLog->Add(std::string("KML error: ") + Error.what());

@@ -1,15 +1,25 @@
 // The main window: loads a .r flight log, charts six of its quantities with a value cursor,
 // lets each chart be switched on and off, and exports the report (ODS / Excel XML) and the
 // flight path (KML). Every outcome that is not plain success becomes a line in MemoLog.
+//
+// The "Flight" menu adds ways to read the flight, all off until chosen and remembered between
+// runs: a summary pane, a flight path pane beside the chart (its mark follows the chart's cursor,
+// and the mouse over it moves the cursor), and separate scales (each series in a pane of its own).
 #pragma once
 
+#include <QByteArray>
 #include <QMainWindow>
+#include <QMargins>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/filedialogs.h"
 #include "base/messagelog.h"
+#include "export/decodedlog.h"
 #include "flightlog/flylog.h"
 
 class QAction;
@@ -20,11 +30,18 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
+class QSettings;
+class QSplitter;
 class TChartLegend;
 class TChartNavigator;
+class TChartPanes;
 class TCursorLine;
+class TFlightPathView;
+class TFlightSummaryView;
 class TLineSeries;
 class TTABULON;
+struct TFlightViewChoices;
 
 // The message log box seen as a TMessageLog: one line per Add.
 class TMemoLog : public TMessageLog {
@@ -50,6 +67,12 @@ class TfrmMain : public QMainWindow {
   // on the command line or dropped on the window.
   void OpenLogFile(const QString& FileName);
 
+  // The log as last loaded: records, header and version, for the panes and the exports.
+  const TDecodedLog& DecodedLog() const { return FLog; }
+
+  // Shows Lines (label, value) in the flight summary pane.
+  void ShowFlightSummary(const std::vector<std::pair<std::string, std::string>>& Lines);
+
   // Components.
   QCustomPlot* FlyChart;
   TLineSeries* SerMSL_Altitude;
@@ -59,11 +82,16 @@ class TfrmMain : public QMainWindow {
   TLineSeries* SerSysBatVideo;
   TLineSeries* SerTemperature;
   TCursorLine* SerLine;
+  QSplitter* SplitterChart;  // the chart | the side panes
+  QSplitter* SplitterSide;   // the flight path over the flight summary
+  TFlightPathView* FlightPath;
+  TFlightSummaryView* FlightSummary;
   QWidget* PanelRight;
   QWidget* PanelBTN;
   QPushButton* btnLoad;
   QPushButton* btnSave;
   QPushButton* btnSaveKml;
+  QScrollArea* ScrollChartControls;  // the check group and the legend; scrolls when low
   QGroupBox* CBGShowChart;
   std::array<QCheckBox*, 6> CBGShowChartItems;
   TChartLegend* CharLegend;
@@ -82,11 +110,18 @@ class TfrmMain : public QMainWindow {
   QAction* mnuSaveKML;
   QAction* MenuItem2;
   QAction* mnuClose;
+  QMenu* mnuFlight;
+  QAction* mnuSummary;
+  QAction* mnuPath;
+  QAction* mnuSeparateScales;
+  QAction* mnuFlightExports;  // the separator after which the flight's export commands go
   QMenu* mnuHelp;
   QAction* mnuAbout;
 
   // The series in chart order.
   const std::array<TLineSeries*, 6>& Series() const { return FSeries; }
+  // Where the series are drawn: one chart or stacked panes.
+  TChartPanes* ChartPanes() const { return FChartPanes; }
 
  public slots:
   void FormCreate();
@@ -98,15 +133,28 @@ class TfrmMain : public QMainWindow {
   void mnuSaveKMLClick();
   void CBGShowChartItemClick(QObject* Sender, int Index);
   void FlyChartMouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+  void FlightPathMouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+  void mnuSummaryClick(bool Checked);
+  void mnuPathClick(bool Checked);
+  void mnuSeparateScalesClick(bool Checked);
   void mnuAboutClick();
   void mnuCloseClick();
 
+ protected:
+  void showEvent(QShowEvent* Event) override;
+
  private:
   void CreateChart();
+  void CreateSidePanes();
   void CreatePanelRight();
   void CreateMenu();
   void CreateDialogs();
   void CreateWorkbook();
+  void RestoreFlightView();
+
+  // Opens the window at its designed size, or smaller on a smaller screen (Frame: the window
+  // manager's frame around it).
+  void FitToScreen(QMargins Frame);
 
   void SetDataLoaded(bool Value);
   void LoadLog();
@@ -116,12 +164,28 @@ class TfrmMain : public QMainWindow {
   void SaveKml();
   void SetHintText(const QString& Text);
 
+  void ShowSidePanes();
+  // Draws the loaded flight in the path pane (when shown and not drawn yet) and marks the cursor's record.
+  void UpdateFlightPath();
+  void MarkCursorRecordOnPath();
+  void UpdateFlightSummary();
+  TFlightViewChoices FlightViewChoices() const;
+  void SaveFlightViewChoices();
+
   std::array<TLineSeries*, 6> FSeries{};
   std::array<std::unique_ptr<TLineSeries>, 6> FSeriesStore;
   std::unique_ptr<TCursorLine> FCursorLine;
   TChartNavigator* FNavigator = nullptr;
+  TChartPanes* FChartPanes = nullptr;
   std::unique_ptr<TMemoLog> FMemoLog;
   std::unique_ptr<TFileDialogRunner> FDialogs;
+  std::unique_ptr<QSettings> FSettings;
+  TDecodedLog FLog;
+  bool FPathDrawn = true;        // the path pane shows FLog's track
+  bool FShown = false;  // shown once: fitted to the real frame, splits restored
+  QMargins FEstimatedFrame;
+  QByteArray FRestoredChartSplit;
+  QByteArray FRestoredSideSplit;
 
   bool FLoaded = false;
   int32_t FLastX = 0;

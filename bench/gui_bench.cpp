@@ -1,7 +1,10 @@
 // The main window with long flights: loading (read, six series filled, report built), a full
 // chart redraw at the default window size, a redraw after panning (new decimation), and a mouse
-// move up to the repainted hint and cursor line. Runs on the offscreen platform unless
-// QT_QPA_PLATFORM says otherwise (for example xcb under Xvfb).
+// move up to the repainted hint and cursor line. The same again with the flight panes on
+// ("Separate scales" and "Path"): loading, a full redraw of the stacked panes and of the path,
+// and mouse moves over the chart and over the path. Runs on a 1920 x 1080 offscreen screen
+// unless QT_QPA_PLATFORM says otherwise (for example xcb under Xvfb); the window's settings go to
+// a temporary folder, never to the user's.
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
@@ -10,13 +13,17 @@
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 
 #include "app/chartcursor.h"
 #include "app/chartseries.h"
+#include "app/flightpathview.h"
 #include "app/unit_main.h"
 #include "tools/flightgen.h"
 
@@ -37,34 +44,50 @@ class TFixedLog : public TFileDialogRunner {
 };
 
 QTemporaryDir& LogDir() {
-  static QTemporaryDir Dir;
-  return Dir;
+  static QTemporaryDir dir;
+  return dir;
 }
 
 // A generated flight of Records records, written once per size.
 QString FlightLog(int Records) {
-  static std::map<int, QString> Logs;
-  auto& Path = Logs[Records];
-  if (Path.isEmpty()) {
-    TFlightGenOptions Options;
-    Options.Records = Records;
-    const std::string Bytes = GenerateFlightLog(Options);
-    Path = QDir(LogDir().path()).filePath(QStringLiteral("flight%1.r").arg(Records));
-    QFile File(Path);
-    if (!File.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(Path));
-    File.write(Bytes.data(), static_cast<qint64>(Bytes.size()));
+  static std::map<int, QString> logs;
+  auto& path = logs[Records];
+  if (path.isEmpty()) {
+    TFlightGenOptions options;
+    options.Records = Records;
+    const std::string bytes = GenerateFlightLog(options);
+    path = QDir(LogDir().path()).filePath(QStringLiteral("flight%1.r").arg(Records));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
   }
-  return Path;
+  return path;
+}
+
+// The window's remembered choices: none (a first run) or the flight panes on. Each has a folder
+// of its own, so that turning the panes on for one benchmark leaves the others' first run alone.
+enum class TPanes { None, SeparateScalesAndPath };
+
+std::unique_ptr<TfrmMain> NewWindow(int Records, TPanes Panes) {
+  const QString folder = Panes == TPanes::None ? QStringLiteral("plain") : QStringLiteral("panes");
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir(LogDir().path()).filePath(folder));
+  auto window = std::make_unique<TfrmMain>();
+  window->SetFileDialogRunner(std::make_unique<TFixedLog>(FlightLog(Records)));
+  window->show();
+  if (Panes == TPanes::SeparateScalesAndPath) {
+    window->mnuSeparateScales->setChecked(true);
+    window->mnuPath->setChecked(true);
+  }
+  QApplication::processEvents();
+  return window;
 }
 
 // A shown main window at its default size with the flight of Records records loaded.
-std::unique_ptr<TfrmMain> LoadedWindow(int Records) {
-  auto Window = std::make_unique<TfrmMain>();
-  Window->SetFileDialogRunner(std::make_unique<TFixedLog>(FlightLog(Records)));
-  Window->show();
-  Window->btnLoadClick();
+std::unique_ptr<TfrmMain> LoadedWindow(int Records, TPanes Panes = TPanes::None) {
+  auto window = NewWindow(Records, Panes);
+  window->btnLoadClick();
   QApplication::processEvents();
-  return Window;
+  return window;
 }
 
 void Sizes(benchmark::internal::Benchmark* Bench) {
@@ -72,59 +95,195 @@ void Sizes(benchmark::internal::Benchmark* Bench) {
 }
 
 void BM_Load(benchmark::State& State) {
-  const int Records = static_cast<int>(State.range(0));
-  auto Window = std::make_unique<TfrmMain>();
-  Window->SetFileDialogRunner(std::make_unique<TFixedLog>(FlightLog(Records)));
-  Window->show();
+  const int records = static_cast<int>(State.range(0));
+  auto window = NewWindow(records, TPanes::None);
   for (auto _ : State) {
-    Window->btnLoadClick();
+    window->btnLoadClick();
     QApplication::processEvents();  // the queued repaint of the new chart
   }
-  if (Window->SerSpeed->Count() != static_cast<size_t>(Records)) State.SkipWithError("not loaded");
-  State.SetItemsProcessed(State.iterations() * Records);
+  if (window->SerSpeed->Count() != static_cast<size_t>(records)) State.SkipWithError("not loaded");
+  State.SetItemsProcessed(State.iterations() * records);
 }
 BENCHMARK(BM_Load)->Apply(Sizes)->Iterations(3);
 
 // Everything drawn again: all layers replotted and the widget repainted at once.
 void BM_FullRedraw(benchmark::State& State) {
-  auto Window = LoadedWindow(static_cast<int>(State.range(0)));
-  for (auto _ : State) Window->FlyChart->replot(QCustomPlot::rpImmediateRefresh);
-  State.counters["points drawn per series"] = Window->SerSpeed->Graph()->dataCount();
+  auto window = LoadedWindow(static_cast<int>(State.range(0)));
+  for (auto _ : State) window->FlyChart->replot(QCustomPlot::rpImmediateRefresh);
+  State.counters["points drawn per series"] = window->SerSpeed->Graph()->dataCount();
 }
 BENCHMARK(BM_FullRedraw)->Apply(Sizes);
 
 // A redraw after the view moved: the series are decimated afresh for the new key range.
 void BM_PanRedraw(benchmark::State& State) {
-  auto Window = LoadedWindow(static_cast<int>(State.range(0)));
-  QCPAxis* Axis = Window->FlyChart->xAxis;
-  const QCPRange Whole = Axis->range();
-  Axis->setRange(Whole.lower, Whole.lower + Whole.size() / 2);
-  double Step = Whole.size() / 1000;
+  auto window = LoadedWindow(static_cast<int>(State.range(0)));
+  QCPAxis* axis = window->FlyChart->xAxis;
+  const QCPRange whole = axis->range();
+  axis->setRange(whole.lower, whole.lower + whole.size() / 2);
+  double step = whole.size() / 1000;
   for (auto _ : State) {
-    if (Axis->range().upper + Step > Whole.upper || Axis->range().lower + Step < Whole.lower) Step = -Step;
-    Axis->moveRange(Step);
-    Window->FlyChart->replot(QCustomPlot::rpImmediateRefresh);
+    if (axis->range().upper + step > whole.upper || axis->range().lower + step < whole.lower) step = -step;
+    axis->moveRange(step);
+    window->FlyChart->replot(QCustomPlot::rpImmediateRefresh);
   }
 }
 BENCHMARK(BM_PanRedraw)->Apply(Sizes);
 
 // A mouse move over the chart until the hint label, the tooltip and the cursor line are painted.
 void BM_MouseMove(benchmark::State& State) {
-  auto Window = LoadedWindow(static_cast<int>(State.range(0)));
-  QCustomPlot* Chart = Window->FlyChart;
-  const QRect Area = Chart->axisRect()->rect();
-  int X = Area.left() + 1;
-  const int Y = Area.center().y();
+  auto window = LoadedWindow(static_cast<int>(State.range(0)));
+  QCustomPlot* chart = window->FlyChart;
+  const QRect area = chart->axisRect()->rect();
+  int x = area.left() + 1;
+  const int y = area.center().y();
   for (auto _ : State) {
-    X = X + 7 < Area.right() ? X + 7 : Area.left() + 1;
-    QMouseEvent Move(QEvent::MouseMove, QPointF(X, Y), Chart->mapToGlobal(QPointF(X, Y)), Qt::NoButton,
+    x = x + 7 < area.right() ? x + 7 : area.left() + 1;
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), chart->mapToGlobal(QPointF(x, y)), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(Chart, &Move);
+    QApplication::sendEvent(chart, &move);
     QApplication::processEvents();  // the queued repaints of the label, tooltip and chart
   }
-  if (Window->LabelHint->text().isEmpty()) State.SkipWithError("no hint");
+  if (window->LabelHint->text().isEmpty()) State.SkipWithError("no hint");
 }
 BENCHMARK(BM_MouseMove)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+// Loading with the stacked panes and the path shown: the track in metres, its nearest-point
+// grid and its drawing come on top of BM_Load.
+void BM_LoadFlightPanes(benchmark::State& State) {
+  const int records = static_cast<int>(State.range(0));
+  auto window = NewWindow(records, TPanes::SeparateScalesAndPath);
+  for (auto _ : State) {
+    window->btnLoadClick();
+    QApplication::processEvents();  // the queued repaints of the chart and the path
+  }
+  if (window->FlightPath->Track().Count() != static_cast<size_t>(records)) State.SkipWithError("no path");
+  State.SetItemsProcessed(State.iterations() * records);
+}
+BENCHMARK(BM_LoadFlightPanes)->Apply(Sizes)->Iterations(3);
+
+// Loading with and without the flight panes, in turns in the same window: separate runs, or two
+// windows, would mostly measure this machine's drift and the memory state each run leaves (a
+// million-record report is hundreds of megabytes). The panes are switched between the loads,
+// outside the timing. The iteration time is the load with the panes; "cpu_ratio" is its CPU time
+// (this thread's, which other programs on the machine do not inflate) over the load without
+// them, "wall_ratio" the same for wall time.
+void BM_LoadFlightPanesRatio(benchmark::State& State) {
+  const int records = static_cast<int>(State.range(0));
+  auto window = NewWindow(records, TPanes::None);
+  auto showPanes = [&window](bool Shown) {
+    window->mnuSeparateScales->setChecked(Shown);
+    window->mnuPath->setChecked(Shown);
+    QApplication::processEvents();
+  };
+  struct TTimes {
+    double Wall = 0;
+    double Cpu = 0;
+  };
+  auto threadCpu = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+  };
+  auto timedLoad = [&](bool Panes, TTimes& Total) {
+    showPanes(Panes);
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpu();
+    window->btnLoadClick();
+    QApplication::processEvents();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    Total.Wall += wall;
+    Total.Cpu += threadCpu() - cpuStart;
+    return wall;
+  };
+  window->btnLoadClick();  // the first load touches fresh memory, which neither side should pay
+  TTimes without, with;
+  bool panesFirst = false;
+  for (auto _ : State) {
+    double wall = 0;
+    if (panesFirst) wall = timedLoad(true, with);
+    timedLoad(false, without);
+    if (!panesFirst) wall = timedLoad(true, with);
+    State.SetIterationTime(wall);
+    panesFirst = !panesFirst;
+  }
+  const double runs = static_cast<double>(State.iterations());
+  State.counters["without_cpu_ms"] = without.Cpu * 1000 / runs;
+  State.counters["with_cpu_ms"] = with.Cpu * 1000 / runs;
+  State.counters["cpu_ratio"] = with.Cpu / without.Cpu;
+  State.counters["wall_ratio"] = with.Wall / without.Wall;
+}
+BENCHMARK(BM_LoadFlightPanesRatio)->Arg(100000)->Arg(1000000)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What the path pane adds to a load: the track in metres, its nearest-point grid, and the first
+// paint that draws the track.
+void BM_PathShowFlight(benchmark::State& State) {
+  TFlightGenOptions options;
+  options.Records = static_cast<int32_t>(State.range(0));
+  const std::vector<TFlyOSDRecord> records = GenerateFlightRecords(options);
+  TFlightPathView path;
+  path.resize(240, 300);
+  path.show();
+  for (auto _ : State) {
+    path.ShowFlight(records);
+    path.repaint();
+  }
+}
+BENCHMARK(BM_PathShowFlight)->Apply(Sizes);
+
+// Everything drawn again with the flight panes on: the six stacked panes replotted at once, and
+// the path pane repainted after a resize, which draws its track anew from every record.
+void BM_FullRedrawFlightPanes(benchmark::State& State) {
+  auto window = LoadedWindow(static_cast<int>(State.range(0)), TPanes::SeparateScalesAndPath);
+  TFlightPathView* path = window->FlightPath;
+  const QSize size = path->size();
+  int step = 0;
+  for (auto _ : State) {
+    window->FlyChart->replot(QCustomPlot::rpImmediateRefresh);
+    path->resize(size.width() - (++step & 1), size.height());
+    path->repaint();
+  }
+  if (window->FlyChart->axisRectCount() != 6) State.SkipWithError("not in separate panes");
+}
+BENCHMARK(BM_FullRedrawFlightPanes)->Apply(Sizes);
+
+// A mouse move over the stacked panes until the hint, the cursor line through all panes and the
+// cursor's mark on the path are painted.
+void BM_MouseMoveFlightPanes(benchmark::State& State) {
+  auto window = LoadedWindow(static_cast<int>(State.range(0)), TPanes::SeparateScalesAndPath);
+  QCustomPlot* chart = window->FlyChart;
+  const QRect area = chart->axisRect(2)->rect();
+  int x = area.left() + 1;
+  const int y = area.center().y();
+  for (auto _ : State) {
+    x = x + 7 < area.right() ? x + 7 : area.left() + 1;
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), chart->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(chart, &move);
+    QApplication::processEvents();
+  }
+  if (window->FlightPath->CursorRecord() < 0) State.SkipWithError("no mark on the path");
+}
+BENCHMARK(BM_MouseMoveFlightPanes)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+// A mouse move over the path: the nearest of all records found, the chart's cursor, the hint
+// and the path's mark painted.
+void BM_PathMouseMove(benchmark::State& State) {
+  auto window = LoadedWindow(static_cast<int>(State.range(0)), TPanes::SeparateScalesAndPath);
+  TFlightPathView* path = window->FlightPath;
+  const QRect area = path->rect().adjusted(10, 10, -10, -10);
+  // A walk over the whole pane, on and off the track, row after row.
+  int x = area.left(), y = area.top();
+  for (auto _ : State) {
+    x += 7;
+    if (x > area.right()) x = area.left(), y = y + 11 > area.bottom() ? area.top() : y + 11;
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), path->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(path, &move);
+    QApplication::processEvents();
+  }
+  if (window->LabelHint->text().isEmpty()) State.SkipWithError("no hint");
+}
+BENCHMARK(BM_PathMouseMove)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -136,8 +295,17 @@ void QuietPlatformWarnings(QtMsgType Type, const QMessageLogContext& Context, co
 
 int main(int argc, char** argv) {
   qInstallMessageHandler(QuietPlatformWarnings);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication Application(argc, argv);
+  // The offscreen platform's own screen (800 x 800) is narrower than the window's designed size.
+  QTemporaryDir screenDir;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    const QString screen = screenDir.filePath(QStringLiteral("screen.json"));
+    QFile file(screen);
+    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(screen));
+    file.write(R"({"screens": [{"name": "FullHD", "x": 0, "y": 0, "width": 1920, "height": 1080}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(screen));
+  }
+  QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

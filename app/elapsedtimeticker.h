@@ -1,0 +1,35 @@
+// Tick labels of the chart's time axis as elapsed flight time.
+//
+// The axis keeps its keys (record index / 2, so seconds at two records a second); only the labels
+// read them as a duration: "m:ss", or "h:mm:ss" on an axis whose shown range reaches an hour, one
+// format for every label of the axis. Ticks fall on whole seconds, minutes and hours.
+#pragma once
+
+#include <qcustomplot.h>
+
+#include <QString>
+
+// Seconds rounded to whole seconds as "m:ss" ("12:05", "-0:03"), or as "h:mm:ss" ("1:02:03").
+QString ElapsedTimeText(double Seconds, bool WithHours);
+
+// Whether an axis showing [Lower, Upper] seconds labels its ticks with hours.
+bool ElapsedRangeShowsHours(double Lower, double Upper);
+
+// The step between ticks for a span of Span seconds and about TickCount ticks: 1, 2, 5, 10, 15,
+// 30 seconds, 1, 2, 5, 10, 15, 30 minutes, 1, 2, 3, 6, 12, 24 hours, then whole numbers of days.
+double ElapsedTickStep(double Span, int TickCount);
+
+class TElapsedTimeTicker : public QCPAxisTicker {
+ public:
+  void generate(const QCPRange& Range, const QLocale& Locale, QChar FormatChar, int Precision,
+                QVector<double>& Ticks, QVector<double>* SubTicks,
+                QVector<QString>* TickLabels) override;
+
+ protected:
+  double getTickStep(const QCPRange& Range) override;
+  int getSubTickCount(double TickStep) override;
+  QString getTickLabel(double Tick, const QLocale& Locale, QChar FormatChar, int Precision) override;
+
+ private:
+  bool FWithHours = false;  // the format of the labels being generated
+};

@@ -1,0 +1,45 @@
+#include "app/flightviewsettings.h"
+
+#include <QSettings>
+#include <QString>
+
+namespace {
+
+const QString kSummaryKey = QStringLiteral("flight/summary");
+const QString kPathKey = QStringLiteral("flight/path");
+const QString kSeparateScalesKey = QStringLiteral("flight/separateScales");
+const QString kChartSplitKey = QStringLiteral("flight/chartSplit");
+const QString kSideSplitKey = QStringLiteral("flight/sideSplit");
+
+// Only what this program writes turns a pane on: "true" (QSettings' text for it) or 1.
+bool ReadChoice(QSettings& Settings, const QString& Key) {
+  const QVariant value = Settings.value(Key);
+  if (value.typeId() == QMetaType::Bool) return value.toBool();
+  const QString text = value.toString().trimmed();
+  return text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || text == QStringLiteral("1");
+}
+
+}  // namespace
+
+std::unique_ptr<QSettings> OpenWindowSettings() {
+  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ventorel"),
+                                     QStringLiteral("ventorel"));
+}
+
+TFlightViewChoices ReadFlightViewChoices(QSettings& Settings) {
+  TFlightViewChoices choices;
+  choices.Summary = ReadChoice(Settings, kSummaryKey);
+  choices.Path = ReadChoice(Settings, kPathKey);
+  choices.SeparateScales = ReadChoice(Settings, kSeparateScalesKey);
+  choices.ChartSplit = Settings.value(kChartSplitKey).toByteArray();
+  choices.SideSplit = Settings.value(kSideSplitKey).toByteArray();
+  return choices;
+}
+
+void WriteFlightViewChoices(QSettings& Settings, const TFlightViewChoices& Choices) {
+  Settings.setValue(kSummaryKey, Choices.Summary);
+  Settings.setValue(kPathKey, Choices.Path);
+  Settings.setValue(kSeparateScalesKey, Choices.SeparateScales);
+  Settings.setValue(kChartSplitKey, Choices.ChartSplit);
+  Settings.setValue(kSideSplitKey, Choices.SideSplit);
+}
