@@ -35,8 +35,12 @@
 #include "app/qtcolor.h"
 #include "app/unit_about.h"
 #include "app/windowfit.h"
+#include "export/csvexport.h"
+#include "export/flightsummary.h"
+#include "export/gpxexport.h"
 #include "export/kmlexport.h"
 #include "export/reportsave.h"
+#include "export/summarytext.h"
 #include "flightlog/flydisplay.h"
 #include "tabulon/tabulon.h"
 
@@ -299,8 +303,11 @@ void TfrmMain::CreateMenu() {
   mnuPath = Named(mnuFlight->addAction(QStringLiteral("Path")), "mnuPath");
   mnuSeparateScales = Named(mnuFlight->addAction(QStringLiteral("Separate scales")), "mnuSeparateScales");
   for (QAction* choice : {mnuSummary, mnuPath, mnuSeparateScales}) choice->setCheckable(true);
-  // A menu hides a separator with nothing after it until the export commands follow it.
   mnuFlightExports = Named(mnuFlight->addSeparator(), "mnuFlightExports");
+  mnuExportGPX = Named(mnuFlight->addAction(QStringLiteral("Export GPX...")), "mnuExportGPX");
+  mnuExportCSV = Named(mnuFlight->addAction(QStringLiteral("Export CSV...")), "mnuExportCSV");
+  mnuExportGPX->setEnabled(false);  // like the save commands: there is nothing to export yet
+  mnuExportCSV->setEnabled(false);
 
   mnuHelp = Named(MainMenu->addMenu(QStringLiteral("?")), "mnuHelp");
   mnuAbout = Named(mnuHelp->addAction(QStringLiteral("About")), "mnuAbout");
@@ -312,6 +319,8 @@ void TfrmMain::CreateMenu() {
   connect(mnuLoadR, &QAction::triggered, this, &TfrmMain::mnuLoadRClick);
   connect(mnuSaveXMLSS, &QAction::triggered, this, &TfrmMain::mnuSaveXMLSSClick);
   connect(mnuSaveKML, &QAction::triggered, this, &TfrmMain::mnuSaveKMLClick);
+  connect(mnuExportGPX, &QAction::triggered, this, &TfrmMain::mnuExportGPXClick);
+  connect(mnuExportCSV, &QAction::triggered, this, &TfrmMain::mnuExportCSVClick);
   connect(mnuClose, &QAction::triggered, this, &TfrmMain::mnuCloseClick);
   connect(mnuAbout, &QAction::triggered, this, &TfrmMain::mnuAboutClick);
 }
@@ -349,6 +358,18 @@ void TfrmMain::CreateDialogs() {
   SDKML.DefaultExt = QStringLiteral(".kml");
   SDKML.Filter = QStringLiteral("Keyhole Markup Language (*.kml)|*.kml");
   SDKML.OverwritePrompt = SDKML.EnableSizing = SDKML.ViewDetail = true;
+
+  SDGPX.Kind = TFileDialog::TKind::Save;
+  SDGPX.Name = QStringLiteral("SDGPX");
+  SDGPX.DefaultExt = QStringLiteral(".gpx");
+  SDGPX.Filter = QStringLiteral("GPS Exchange Format (*.gpx)|*.gpx");
+  SDGPX.OverwritePrompt = SDGPX.EnableSizing = SDGPX.ViewDetail = true;
+
+  SDCSV.Kind = TFileDialog::TKind::Save;
+  SDCSV.Name = QStringLiteral("SDCSV");
+  SDCSV.DefaultExt = QStringLiteral(".csv");
+  SDCSV.Filter = QStringLiteral("Comma-separated values (*.csv)|*.csv");
+  SDCSV.OverwritePrompt = SDCSV.EnableSizing = SDCSV.ViewDetail = true;
 }
 
 void TfrmMain::CreateWorkbook() {
@@ -472,11 +493,7 @@ void TfrmMain::ShowFlightSummary(const std::vector<std::pair<std::string, std::s
   FlightSummary->SetLines(Lines);
 }
 
-void TfrmMain::UpdateFlightSummary() {
-  // The place where a loaded log's summary lines go (from FLog) once the summary unit is in;
-  // until then the pane stays empty.
-  ShowFlightSummary({});
-}
+void TfrmMain::UpdateFlightSummary() { ShowFlightSummary(SummaryLines(SummarizeFlight(FLog, FLogName))); }
 
 TFlightViewChoices TfrmMain::FlightViewChoices() const {
   TFlightViewChoices choices;
@@ -507,6 +524,8 @@ void TfrmMain::SetDataLoaded(bool Value) {
   mnuSaveXMLSS->setEnabled(Value);
   btnSaveKml->setEnabled(Value);
   mnuSaveKML->setEnabled(Value);
+  mnuExportGPX->setEnabled(Value);
+  mnuExportCSV->setEnabled(Value);
 }
 
 void TfrmMain::LoadLog() {
@@ -518,11 +537,13 @@ void TfrmMain::OpenLogFile(const QString& FileName) {
   bool chartChanged = false;
   try {
     SetDataLoaded(false);
-    TDecodedLog log = ReadLogIntoReport(NativeName(FileName), *TABUL, FMemoLog.get());
+    const std::string name = NativeName(FileName);
+    TDecodedLog log = ReadLogIntoReport(name, *TABUL, FMemoLog.get());
     if (log.Result != kFlyLogOk) FMemoLog->Add("Warning: return code=" + std::to_string(log.Result));
     chartChanged = true;
     // Kept for the panes and the exports, which read the records rather than the report.
     FLog = std::move(log);
+    FLogName = name;
     FPathDrawn = false;
     ShowRecords(FLog.Records);
     if (FLog.RecordCount > 1) SetDataLoaded(true);
@@ -576,6 +597,25 @@ void TfrmMain::SaveSpreadsheet() {
     SaveFlyReport(NativeName(fileName), *TABUL, kind);
   } catch (const std::exception& Error) {
     FMemoLog->Add(std::string("Write error: ") + Error.what());
+  }
+}
+
+void TfrmMain::mnuExportGPXClick() {
+  ExportFlight(SDGPX, "GPX error: ", [this](const std::string& FileName) { SaveFlightGpx(FileName, FLog, FLogName); });
+}
+
+void TfrmMain::mnuExportCSVClick() {
+  ExportFlight(SDCSV, "CSV error: ", [this](const std::string& FileName) { SaveFlightCsv(FileName, FLog); });
+}
+
+void TfrmMain::ExportFlight(TFileDialog& Dialog, const char* Prefix,
+                            const std::function<void(const std::string& FileName)>& Save) {
+  if (!FLoaded) return;
+  try {
+    if (!FDialogs->Execute(Dialog, this)) return;
+    Save(NativeName(Dialog.FileName));
+  } catch (const std::exception& error) {
+    FMemoLog->Add(Prefix + std::string(error.what()));
   }
 }
 

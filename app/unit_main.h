@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMargins>
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -102,6 +103,8 @@ class TfrmMain : public QMainWindow {
   TFileDialog ODR;
   TFileDialog SDXML;
   TFileDialog SDKML;
+  TFileDialog SDGPX;
+  TFileDialog SDCSV;
   std::unique_ptr<TTABULON> TABUL;
   QMenuBar* MainMenu;
   QMenu* mnuFile;
@@ -114,7 +117,9 @@ class TfrmMain : public QMainWindow {
   QAction* mnuSummary;
   QAction* mnuPath;
   QAction* mnuSeparateScales;
-  QAction* mnuFlightExports;  // the separator after which the flight's export commands go
+  QAction* mnuFlightExports;  // the separator before the flight's export commands
+  QAction* mnuExportGPX;
+  QAction* mnuExportCSV;
   QMenu* mnuHelp;
   QAction* mnuAbout;
 
@@ -137,6 +142,8 @@ class TfrmMain : public QMainWindow {
   void mnuSummaryClick(bool Checked);
   void mnuPathClick(bool Checked);
   void mnuSeparateScalesClick(bool Checked);
+  void mnuExportGPXClick();
+  void mnuExportCSVClick();
   void mnuAboutClick();
   void mnuCloseClick();
 
@@ -162,6 +169,10 @@ class TfrmMain : public QMainWindow {
   void ShowRecords(const TFlyOSDArray& Records);
   void SaveSpreadsheet();
   void SaveKml();
+  // Runs Dialog and writes the loaded flight with Save; a failure adds Prefix and the error's
+  // message to the message log.
+  void ExportFlight(TFileDialog& Dialog, const char* Prefix,
+                    const std::function<void(const std::string& FileName)>& Save);
   void SetHintText(const QString& Text);
 
   void ShowSidePanes();
@@ -181,6 +192,7 @@ class TfrmMain : public QMainWindow {
   std::unique_ptr<TFileDialogRunner> FDialogs;
   std::unique_ptr<QSettings> FSettings;
   TDecodedLog FLog;
+  std::string FLogName;          // FLog's file, as the file system names it
   bool FPathDrawn = true;        // the path pane shows FLog's track
   bool FShown = false;  // shown once: fitted to the real frame, splits restored
   QMargins FEstimatedFrame;

@@ -23,6 +23,8 @@
 #include "app/flightpathview.h"
 #include "app/flightsummaryview.h"
 #include "app/unit_main.h"
+#include "export/flightsummary.h"
+#include "export/summarytext.h"
 #include "flightlog/flydisplay.h"
 #include "tests/app/guitestutil.h"
 #include "tests/app/settingslocation.h"
@@ -219,9 +221,58 @@ class TestFlight : public QObject {
     QCOMPARE(pane->toPlainText(), QString::fromUtf8("Duration\t0:20:00\nMax altitude\t512.3 m\nTemperature\t-3 \xC2\xB0" "C"));
     pane->selectAll();
     QVERIFY(pane->textCursor().hasSelection());
-    // A newly loaded log replaces what the pane showed.
-    Load(WriteFlight(Dir(), QStringLiteral("a.r"), 20));
-    QCOMPARE(pane->toPlainText(), QString());
+    // A newly loaded log replaces what the pane showed with its own summary.
+    const QString path = WriteFlight(Dir(), QStringLiteral("a.r"), 20);
+    Load(path);
+    QString expected;
+    for (const auto& [label, value] : SummaryLines(SummarizeFlight(w.DecodedLog(), path.toStdString())))
+      expected += (expected.isEmpty() ? "" : "\n") + QString::fromStdString(label + "\t" + value);
+    QCOMPARE(pane->toPlainText(), expected);
+    QVERIFY(expected.contains(QStringLiteral("Records\t20")));
+  }
+
+  // "Export GPX..." and "Export CSV..." follow the save commands' state, write the loaded flight
+  // through their own dialogs, and log a failure with their own prefix.
+  void flightExports() {
+    TfrmMain& w = *FWindow;
+    const QList<QAction*> actions = w.mnuFlight->actions();
+    const qsizetype separator = actions.indexOf(w.mnuFlightExports);
+    QCOMPARE(actions.mid(separator + 1), (QList<QAction*>{w.mnuExportGPX, w.mnuExportCSV}));
+    QCOMPARE(w.mnuExportGPX->text(), QStringLiteral("Export GPX..."));
+    QCOMPARE(w.mnuExportCSV->text(), QStringLiteral("Export CSV..."));
+    const auto exportsFollowSaves = [&w] {
+      return w.mnuExportGPX->isEnabled() == w.btnSave->isEnabled() &&
+             w.mnuExportCSV->isEnabled() == w.btnSave->isEnabled();
+    };
+    QVERIFY(!w.mnuExportGPX->isEnabled() && exportsFollowSaves());
+    Load(WriteFlight(Dir(), QStringLiteral("one.r"), 1));
+    QVERIFY(!w.mnuExportGPX->isEnabled() && exportsFollowSaves());
+    Load(WriteFlight(Dir(), QStringLiteral("flight.r"), 50));
+    QVERIFY(w.mnuExportGPX->isEnabled() && exportsFollowSaves());
+
+    const QString gpx = Dir().filePath(QStringLiteral("out.gpx"));
+    const QString csv = Dir().filePath(QStringLiteral("out.csv"));
+    FDialogs->Answer(gpx);
+    w.mnuExportGPX->trigger();
+    FDialogs->Answer(csv);
+    w.mnuExportCSV->trigger();
+    QCOMPARE(FDialogs->Shown.back().Name, QStringLiteral("SDCSV"));
+    QCOMPARE(FDialogs->Shown[FDialogs->Shown.size() - 2].Name, QStringLiteral("SDGPX"));
+    QVERIFY(ReadBytes(gpx).contains("<name>flight</name>"));
+    QCOMPARE(ReadBytes(csv).count('\n'), 51);
+    QCOMPARE(w.MemoLog->toPlainText(), QString());
+
+    w.mnuExportGPX->trigger();  // cancelled: nothing happens
+    const QString missing = Dir().filePath(QStringLiteral("no such folder/out"));
+    FDialogs->Answer(missing + ".gpx");
+    w.mnuExportGPX->trigger();
+    FDialogs->Answer(missing + ".csv");
+    w.mnuExportCSV->trigger();
+    const QStringList lines = w.MemoLog->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("GPX error: ")) && lines[0].contains(QStringLiteral("no such folder")),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("CSV error: ")), qPrintable(lines[1]));
   }
 
   void decodedLogKeptAfterLoading() {
