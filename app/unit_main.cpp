@@ -53,6 +53,17 @@ constexpr int kClientHeight = 557;
 constexpr int kSeriesLineWidth = 3;
 constexpr int kPanelRightWidth = 152;
 
+// A save dialog of one format that asks before overwriting, resizable, in the detail view.
+TFileDialog SaveDialog(const char* Name, const char* DefaultExt, const char* Filter) {
+  TFileDialog dialog;
+  dialog.Kind = TFileDialog::TKind::Save;
+  dialog.Name = QLatin1String(Name);
+  dialog.DefaultExt = QLatin1String(DefaultExt);
+  dialog.Filter = QLatin1String(Filter);
+  dialog.OverwritePrompt = dialog.EnableSizing = dialog.ViewDetail = true;
+  return dialog;
+}
+
 // File names go to the libraries in the file system's encoding.
 std::string NativeName(const QString& FileName) { return QFile::encodeName(FileName).toStdString(); }
 
@@ -353,23 +364,9 @@ void TfrmMain::CreateDialogs() {
   SDXML.Filter = QStringLiteral("Open Document (*.ods)|*.ods|Excel xml (*.xml)|*.xml");
   SDXML.OverwritePrompt = SDXML.EnableSizing = SDXML.ViewDetail = true;
 
-  SDKML.Kind = TFileDialog::TKind::Save;
-  SDKML.Name = QStringLiteral("SDKML");
-  SDKML.DefaultExt = QStringLiteral(".kml");
-  SDKML.Filter = QStringLiteral("Keyhole Markup Language (*.kml)|*.kml");
-  SDKML.OverwritePrompt = SDKML.EnableSizing = SDKML.ViewDetail = true;
-
-  SDGPX.Kind = TFileDialog::TKind::Save;
-  SDGPX.Name = QStringLiteral("SDGPX");
-  SDGPX.DefaultExt = QStringLiteral(".gpx");
-  SDGPX.Filter = QStringLiteral("GPS Exchange Format (*.gpx)|*.gpx");
-  SDGPX.OverwritePrompt = SDGPX.EnableSizing = SDGPX.ViewDetail = true;
-
-  SDCSV.Kind = TFileDialog::TKind::Save;
-  SDCSV.Name = QStringLiteral("SDCSV");
-  SDCSV.DefaultExt = QStringLiteral(".csv");
-  SDCSV.Filter = QStringLiteral("Comma-separated values (*.csv)|*.csv");
-  SDCSV.OverwritePrompt = SDCSV.EnableSizing = SDCSV.ViewDetail = true;
+  SDKML = SaveDialog("SDKML", ".kml", "Keyhole Markup Language (*.kml)|*.kml");
+  SDGPX = SaveDialog("SDGPX", ".gpx", "GPS Exchange Format (*.gpx)|*.gpx");
+  SDCSV = SaveDialog("SDCSV", ".csv", "Comma-separated values (*.csv)|*.csv");
 }
 
 void TfrmMain::CreateWorkbook() {

@@ -178,11 +178,11 @@ int RunBatchConversion(const TBatchRequest& Request) {
     if (!Request.OutDir.empty()) fs::create_directories(Request.OutDir);
   } catch (const EBatchUsage& e) {
     std::fprintf(stderr, "ventorel-export: %s\n", e.what());
-    return kExportExitUsage;
+    return kExitUsage;
   } catch (const fs::filesystem_error& e) {
     std::fprintf(stderr, "ventorel-export: cannot create the folder %s: %s\n", Request.OutDir.c_str(),
                  e.code().message().c_str());
-    return kExportExitFailed;
+    return kExitFailed;
   }
 
   TBatchReporter reporter(jobs.size());
@@ -198,5 +198,5 @@ int RunBatchConversion(const TBatchRequest& Request) {
   work();
   workers.clear();  // joins
   reporter.Summary();
-  return reporter.Failed() == 0 ? kExportExitOk : kExportExitFailed;
+  return reporter.Failed() == 0 ? kExitOk : kExitFailed;
 }

@@ -7,13 +7,12 @@
 //   ventorel-export --summary [--json | --csv] LOG...
 //                                       a flight summary per log
 //   ventorel-export --help | --version
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/version.h"
+#include "tools/commandline.h"
 #include "export/flightoutputs.h"
 #include "tools/batchconversion.h"
 #include "tools/singleconversion.h"
@@ -85,7 +84,7 @@ int RunBatch(const TCommandLine& Line) {
     request.Formats = ParseFormatList(Line.To);
   } catch (const EBatchUsage& e) {
     std::fprintf(stderr, "ventorel-export: %s\n", e.what());
-    return kExportExitUsage;
+    return kExitUsage;
   }
   request.OutDir = Line.OutDir;
   request.Jobs = Line.Jobs;
@@ -99,17 +98,9 @@ int main(int argc, char** argv) {
   CLI::App app("Converts flight logs of the AEO APACHE OSD.", "ventorel-export");
   TCommandLine line;
   DescribeOptions(app, line);
-  try {
-    app.parse(argc, argv);
-    CheckForm(line);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "ventorel-export: %s\nUsage: ventorel-export LOG.r OUTPUT... (--help tells more)\n", e.what());
-    return kExportExitUsage;
-  }
+  if (const std::optional<int> exitCode = ParseCommandLine(app, argc, argv, "Usage: ventorel-export LOG.r OUTPUT... (--help tells more)",
+                                                          [&line] { CheckForm(line); }))
+    return *exitCode;
   if (!line.To.empty()) return RunBatch(line);
   if (line.Summary)
     return RunSummary(line.Files, line.Json ? TSummaryForm::Json : line.Csv ? TSummaryForm::Csv : TSummaryForm::Text);

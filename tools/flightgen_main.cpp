@@ -1,6 +1,4 @@
 // ventorel-flightgen: writes a sample .r flight log.
-#include <CLI/CLI.hpp>
-
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
@@ -10,13 +8,11 @@
 #include "base/numtext.h"
 #include "base/streams.h"
 #include "base/version.h"
+#include "tools/commandline.h"
 #include "tools/flightgen.h"
 
 namespace {
 
-constexpr int kExitWritten = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 // "YYYY-MM-DD HH:MM:SS" into the start fields; false when Text has another shape.
 bool ParseStart(std::string_view Text, TFlightGenOptions& O) {
@@ -63,22 +59,17 @@ int main(int argc, char** argv) {
                "ventorel-flightgen");
   app.set_version_flag("--version", std::string("ventorel-flightgen ") + kVentorelVersion);
   DescribeOptions(app, options, start, output);
-  try {
-    app.parse(argc, argv);
-    if (!ParseStart(start, options)) throw CLI::ValidationError("--start", "expected \"YYYY-MM-DD HH:MM:SS\", got \"" + start + "\"");
+  const auto check = [&] {
+    if (!ParseStart(start, options))
+      throw CLI::ValidationError("--start", "expected \"YYYY-MM-DD HH:MM:SS\", got \"" + start + "\"");
     try {
       CheckFlightGenOptions(options);
     } catch (const std::invalid_argument& e) {
       throw CLI::ValidationError(e.what());
     }
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "ventorel-flightgen: %s\nRun with --help for the options.\n", e.what());
-    return kExitUsage;
-  }
+  };
+  if (const std::optional<int> exitCode = ParseCommandLine(app, argc, argv, "Run with --help for the options.", check))
+    return *exitCode;
   try {
     const std::string bytes = GenerateFlightLog(options);
     TSafeFileStream file(output);
@@ -88,5 +79,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ventorel-flightgen: %s\n", e.what());
     return kExitFailed;
   }
-  return kExitWritten;
+  return kExitOk;
 }

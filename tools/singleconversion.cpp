@@ -36,7 +36,7 @@ int RunSingleConversion(const std::vector<std::string>& Files) {
       std::string known;
       for (const TFlightFormatInfo& info : FlightFormats()) known += (known.empty() ? "." : ", .") + std::string(info.Key);
       Complain(Files[i] + ": unknown output format (use " + known + ")");
-      return kExportExitUsage;
+      return kExitUsage;
     }
     outputs.emplace_back(Files[i], *format);
   }
@@ -51,20 +51,20 @@ int RunSingleConversion(const std::vector<std::string>& Files) {
     log = withReport ? ReadLogIntoReport(logFile, report, &messages) : ReadDecodedLog(logFile, &messages);
   } catch (const std::exception& e) {
     Complain("cannot read " + logFile + ": " + e.what());
-    return kExportExitFailed;
+    return kExitFailed;
   }
-  int status = kExportExitOk;
+  int status = kExitOk;
   for (const auto& [output, format] : outputs) {
     if (const std::optional<std::string> refusal = SameFileRefusal(logFile, output)) {
       Complain(*refusal);
-      status = kExportExitFailed;
+      status = kExitFailed;
       continue;
     }
     try {
       SaveFlightAs(format, output, log, report, logFile);
     } catch (const std::exception& e) {
       Complain("cannot write " + output + ": " + e.what());
-      status = kExportExitFailed;
+      status = kExitFailed;
     }
   }
   return status;

@@ -4,10 +4,7 @@
 #include <string>
 #include <vector>
 
-// Exit codes of ventorel-export.
-inline constexpr int kExportExitOk = 0;
-inline constexpr int kExportExitFailed = 1;
-inline constexpr int kExportExitUsage = 2;
+#include "tools/exitcodes.h"
 
 // Reads Files[0] and writes Files[1..] (at least one). An output whose extension names no format
 // is a usage error found before anything is read (2). A log that cannot be read, or an output that

@@ -24,14 +24,14 @@ class TWarningLog : public TMessageLog {
 
 int RunSummary(const std::vector<std::string>& Logs, TSummaryForm Form) {
   std::vector<TFlightSummary> summaries;
-  int status = kExportExitOk;
+  int status = kExitOk;
   for (const std::string& log : Logs) {
     try {
       TWarningLog warnings(log);
       summaries.push_back(SummarizeFlight(ReadDecodedLog(log, &warnings), log));
     } catch (const std::exception& e) {
       std::fprintf(stderr, "ventorel-export: cannot read %s: %s\n", log.c_str(), e.what());
-      status = kExportExitFailed;
+      status = kExitFailed;
     }
   }
   std::string out;
