@@ -24,7 +24,10 @@ test_packages=(
   libreoffice-calc-nogui gnumeric gdal-bin gpsbabel
   xvfb xauth
   dpkg-dev desktop-file-utils man-db shared-mime-info libglib2.0-bin libfile-mimeinfo-perl
+  locales
 )
+# A locale whose decimal separator is a comma: the tests check that no number text follows it.
+test_locale=de_DE.UTF-8
 bench_packages=(
   libbenchmark-dev libxml2-dev libxlsxwriter-dev libdeflate-dev
   libreoffice-calc-nogui
@@ -35,10 +38,11 @@ sets=("$@")
 [ ${#sets[@]} -eq 0 ] && sets=(run test bench)
 
 packages=("${run_packages[@]}")
+want_locale=0
 for set in "${sets[@]}"; do
   case "$set" in
     run) ;;
-    test) packages+=("${test_packages[@]}") ;;
+    test) packages+=("${test_packages[@]}"); want_locale=1 ;;
     bench) packages+=("${bench_packages[@]}") ;;
     fuzz) packages+=("${fuzz_packages[@]}") ;;
     *) echo "install-deps.sh: unknown set '$set' (run, test, bench, fuzz)" >&2; exit 2 ;;
@@ -51,13 +55,20 @@ for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   [ "$status" = "install ok installed" ] || missing+=("$p")
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "Installing: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" != 0 ]; then sudo_cmd=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# locale -a spells it de_DE.utf8.
+if [ "$want_locale" = 1 ] && ! locale -a 2>/dev/null | grep -qix "${test_locale/UTF-8/utf8}"; then
+  echo "Generating the locale $test_locale"
+  "${sudo_cmd[@]}" sed -i "s/^# *\(${test_locale} UTF-8\)/\1/" /etc/locale.gen
+  grep -q "^${test_locale} UTF-8" /etc/locale.gen || echo "${test_locale} UTF-8" | "${sudo_cmd[@]}" tee -a /etc/locale.gen > /dev/null
+  "${sudo_cmd[@]}" locale-gen > /dev/null
+fi
