@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/charclass.h"
 #include "base/numtext.h"
-#include "tabulon/savehelpers.h"
 
 namespace {
 
 // Columns beyond this are not taken for column names when reading A1 references.
 constexpr int32_t kMaxA1Column = 25000;
-
-bool IsDigit(char Ch) { return Ch >= '0' && Ch <= '9'; }
 
 bool IsWholeInteger(std::string_view Text) {
   int32_t ignored = 0;
@@ -136,7 +134,7 @@ class TR1C1Reader {
   }
 
  private:
-  static bool KeepsNumberOpen(char Ch) { return Ch == '\'' || Ch == '-' || IsDigit(Ch) || Ch == '[' || Ch == ']'; }
+  static bool KeepsNumberOpen(char Ch) { return Ch == '\'' || Ch == '-' || IsDigitChar(Ch) || Ch == '[' || Ch == ']'; }
 
   void Step(char Ch) {
     if (FInQuote && Ch != '\'') {
@@ -176,7 +174,7 @@ class TR1C1Reader {
     } else if (Ch == '\'') {
       FPending += Ch;
       FInQuote = !FInQuote;
-    } else if (Ch == '-' || IsDigit(Ch)) {
+    } else if (Ch == '-' || IsDigitChar(Ch)) {
       FPending += Ch;
       if ((FRowOpen || FColumnOpen) && !FNumberOpen) FNumberOpen = true;
     } else if (Ch == 'R' || Ch == 'r') {
@@ -278,7 +276,7 @@ class TA1Reader {
   }
 
   void Step(char Ch) {
-    if (!IsDigit(Ch) && !FInQuote && FNumberOpen) FinishRow();
+    if (!IsDigitChar(Ch) && !FInQuote && FNumberOpen) FinishRow();
     switch (Ch) {
       case '\'':
         FPending += Ch;
@@ -290,19 +288,12 @@ class TA1Reader {
         FInQuote = !FInQuote;
         break;
       case '.':
-        if (FInQuote) {
-          FPending += Ch;
-        } else if (!FPending.empty()) {
-          FlushUnused();
-          FResult += FPending;
-          FResult += '!';
-          FPending.clear();
-        }
-        break;
       case '!':
+        // Both end a sheet name, written with "!"; a "." with nothing before it ([.A1]) names
+        // no sheet.
         if (FInQuote) {
           FPending += Ch;
-        } else {
+        } else if (Ch == '!' || !FPending.empty()) {
           FlushUnused();
           FResult += FPending;
           FResult += '!';
@@ -323,7 +314,7 @@ class TA1Reader {
         if (FInQuote) FPending += Ch;
         break;
       default:
-        if (IsDigit(Ch)) {
+        if (IsDigitChar(Ch)) {
           if (!FInQuote && !FNumberOpen && !FColumnDone) FinishColumn();
           FPending += Ch;
           if (!FInQuote) FNumberOpen = true;
@@ -411,7 +402,7 @@ bool IsDecimalFraction(std::string_view Token) {
   const size_t point = Token.find('.');
   if (point == std::string_view::npos || Token.size() < 2) return false;
   for (size_t i = 0; i < Token.size(); ++i) {
-    if (i != point && !IsDigit(Token[i])) return false;
+    if (i != point && !IsDigitChar(Token[i])) return false;
   }
   return true;
 }

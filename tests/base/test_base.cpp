@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <string>
 
 #include "base/datetime.h"
 #include "base/numtext.h"
@@ -102,6 +106,106 @@ TEST(NumText, GeneralAndDecimalFormsIgnoreTheLocale) {
   EXPECT_EQ(FormatDecimals(-0.000001, 5), "0");
   EXPECT_EQ(IntText(-2147483648LL), "-2147483648");
   std::setlocale(LC_ALL, "C");
+}
+
+// ---------------------------------------------------------------- padded, integer and column texts
+
+constexpr int32_t kMinInt = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
+
+TEST(ZeroPad, PadsToWidthOnly) {
+  struct TCase {
+    int64_t Value;
+    int Width;
+    const char* Expected;
+  };
+  const TCase cases[] = {{5, 2, "05"},        {0, 4, "0000"}, {0, 1, "0"},  {12345, 4, "12345"},
+                         {2012, 4, "2012"},   {7, 0, "7"},    {7, -3, "7"}, {9, 10, "0000000009"},
+                         {-5, 3, "-5"}};
+  for (const TCase& c : cases) EXPECT_EQ(ZeroPad(c.Value, c.Width), c.Expected) << c.Value << "/" << c.Width;
+}
+
+TEST(ZeroPadded, KeepsTheSignInFront) {
+  const struct {
+    int64_t Value;
+    int Width;
+    const char* Text;
+  } cases[] = {{0, 2, "00"}, {7, 4, "0007"}, {-5, 2, "-05"}, {-123, 2, "-123"}, {123, 2, "123"},
+               {INT64_MIN, 2, "-9223372036854775808"}};
+  for (const auto& c : cases) EXPECT_EQ(ZeroPadded(c.Value, c.Width), c.Text) << c.Value;
+}
+
+
+TEST(ZeroPadded, WidthsBeyondEveryDigitCountAndTheBufferForm) {
+  EXPECT_EQ(ZeroPadded(5, 25), std::string(24, '0') + "5");
+  EXPECT_EQ(ZeroPadded(-5, 22), "-" + std::string(21, '0') + "5");
+  std::string out = "x";
+  AppendZeroPadded(out, 42, 3);
+  EXPECT_EQ(out, "x042");
+  char text[ZeroPaddedMaxLength(2)];
+  EXPECT_EQ(std::string(text, PutZeroPadded(text, INT64_MIN, 2)), "-9223372036854775808");
+}
+
+TEST(TextToInt32, WholeDecimalIntegersOnly) {
+  struct TCase {
+    const char* Text;
+    bool Ok;
+    int32_t Value;
+  };
+  const TCase cases[] = {
+      {"0", true, 0},         {"-7", true, -7},        {"+7", true, 7},        {"007", true, 7},
+      {"2147483647", true, kMaxInt}, {"-2147483648", true, kMinInt}, {"2147483648", false, 0},
+      {"-2147483649", false, 0}, {"99999999999999999999", false, 0}, {"", false, 0},
+      {"-", false, 0},        {"+", false, 0},         {" 1", false, 0},       {"1 ", false, 0},
+      {"1.0", false, 0},      {"$10", false, 0},       {"0x1", false, 0},      {"--1", false, 0},
+  };
+  for (const TCase& c : cases) {
+    int32_t value = 12345;
+    EXPECT_EQ(TextToInt32(c.Text, value), c.Ok) << c.Text;
+    if (c.Ok) {
+      EXPECT_EQ(value, c.Value) << c.Text;
+    }
+  }
+}
+
+// The grammar of a plain decimal number, which cell texts and formula tokens are read with.
+TEST(IsDecimalNumber, MantissaAndExponent) {
+  struct TCase {
+    const char* Text;
+    bool Number;
+    int64_t Scale;  // checked for numbers only
+  };
+  const TCase cases[] = {
+      {"1", true, 0},      {"-2.5", true, 0},  {"+7", true, 0},    {".5", true, -1},  {"5.", true, 0},
+      {"1E5", true, 5},    {"2.5e-3", true, -3}, {"1234", true, 3},  {"0.001", true, -3}, {"1e+400", true, 400},
+      {"", false, 0},      {".", false, 0},    {"-", false, 0},    {"E5", false, 0},  {"1E", false, 0},
+      {"1e+", false, 0},   {"1.2.3", false, 0}, {"1e5.5", false, 0}, {" 1", false, 0}, {"1,5", false, 0},
+      {"0x10", false, 0},  {"inf", false, 0},  {"A1", false, 0},   {"1E5E", false, 0},
+  };
+  for (const TCase& c : cases) {
+    int64_t scale = -99;
+    EXPECT_EQ(IsDecimalNumber(c.Text, &scale), c.Number) << c.Text;
+    if (c.Number) {
+      EXPECT_EQ(scale, c.Scale) << c.Text;
+    }
+    EXPECT_EQ(IsDecimalNumber(c.Text), c.Number) << c.Text;
+  }
+}
+
+TEST(ColumnLetters, BothBases) {
+  struct TCase {
+    int64_t Index;
+    bool ZeroBased;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {0, true, "A"},   {25, true, "Z"},    {26, true, "AA"},  {701, true, "ZZ"},  {702, true, "AAA"},
+      {-1, true, ""},   {1, false, "A"},    {26, false, "Z"},  {27, false, "AA"},  {0, false, ""},
+      {-5, false, ""},  {16384, false, "XFD"}, {2147483647, false, "FXSHRXW"},
+      {std::numeric_limits<int64_t>::min(), false, ""}, {std::numeric_limits<int64_t>::min(), true, ""},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(ColumnLetters(c.Index, c.ZeroBased), c.Expected) << c.Index;
+  EXPECT_EQ(ColumnLetters(std::numeric_limits<int64_t>::max(), true).size(), 14u);
 }
 
 TEST(FileStream, ReadsInSmallPiecesAndReportsMissingFile) {

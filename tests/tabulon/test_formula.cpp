@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/numtext.h"
 #include "tabulon/formula.h"
 
 namespace {
@@ -222,6 +223,15 @@ TEST(ColumnIndex, NamesAndFailures) {
 }
 
 // ---------------------------------------------------------------- properties
+
+// Letters and ColumnIndex undo each other over the whole range a sheet uses.
+TEST(ColumnLetters, InverseOfColumnIndex) {
+  for (int32_t i = 1; i <= 50000; ++i) {
+    const std::string letters = ColumnLetters(i, false);
+    ASSERT_EQ(ColumnIndex(letters, false), i) << letters;
+    ASSERT_EQ(ColumnLetters(i - 1, true), letters);
+  }
+}
 
 // A reference with explicit numbers goes to A1 and back unchanged, in every output form.
 TEST(FormulaRoundTrip, ExplicitReferencesSurviveBothDirections) {
