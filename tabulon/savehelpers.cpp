@@ -41,6 +41,22 @@ std::string TableNameOf(const TKSheet* Sheet) {
   return TrimBlanks(title).empty() ? std::string("list") : title;
 }
 
+// The first and the last moment that a four-digit year can name.
+constexpr TDateTimeParts kFirstNameable{1, 1, 1, 0, 0, 0, 0};
+constexpr TDateTimeParts kLastNameable{9999, 12, 31, 23, 59, 59, 0};
+
+// The calendar parts of Value, held to the nameable moments; NaN gives the epoch. The check on
+// the decoded year also catches a value that rounds up into the year 10000.
+TDateTimeParts NameableParts(TDateTime Value) {
+  if (std::isnan(Value)) return TDateTimeParts{};
+  if (Value > kDecodableDays) return kLastNameable;
+  if (Value < -kDecodableDays) return kFirstNameable;
+  const TDateTimeParts parts = DecodeDateTime(Value);
+  if (parts.Year > kLastNameable.Year) return kLastNameable;
+  if (parts.Year < kFirstNameable.Year) return kFirstNameable;
+  return parts;
+}
+
 }  // namespace
 
 bool PrepareSheetSelection(const TTABULON& Workbook, const TKESaveIntArray& SheetNumbers,
@@ -132,25 +148,20 @@ void WriteXmlDeclaration(TKsspXMLWriter& Writer, std::string_view CodePageName, 
 }
 
 std::string DateTimeToXmlText(TDateTime Value) {
-  // Far outside any calendar in use the decoder's integers would overflow; such values are
-  // written as the nearest day it can still name.
-  constexpr double kLimit = 1e10;
-  if (Value > kLimit) Value = kLimit;
-  if (Value < -kLimit) Value = -kLimit;
-  const TDateTimeParts parts = DecodeDateTime(Value);
+  const TDateTimeParts parts = NameableParts(Value);
   std::string text;
   text.reserve(19);
-  text += ZeroPad(parts.Year, 4);
+  AppendZeroPadded(text, parts.Year, 4);
   text += '-';
-  text += ZeroPad(parts.Month, 2);
+  AppendZeroPadded(text, parts.Month, 2);
   text += '-';
-  text += ZeroPad(parts.Day, 2);
+  AppendZeroPadded(text, parts.Day, 2);
   text += 'T';
-  text += ZeroPad(parts.Hour, 2);
+  AppendZeroPadded(text, parts.Hour, 2);
   text += ':';
-  text += ZeroPad(parts.Minute, 2);
+  AppendZeroPadded(text, parts.Minute, 2);
   text += ':';
-  text += ZeroPad(parts.Second, 2);
+  AppendZeroPadded(text, parts.Second, 2);
   return text;
 }
 

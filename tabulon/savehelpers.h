@@ -66,7 +66,10 @@ void AddNameCounter(std::string& Name, int32_t Counter);
 // The writer must be active; nothing is written before the BOM.
 void WriteXmlDeclaration(TKsspXMLWriter& Writer, std::string_view CodePageName, std::string_view BOM);
 
-// YYYY-MM-DDTHH:MM:SS of the value; milliseconds are dropped, no time zone is added.
+// YYYY-MM-DDTHH:MM:SS of the value; milliseconds are dropped, no time zone is added. A value
+// outside the days this form can name gives the nearest one it can: 0001-01-01T00:00:00 below
+// (minus infinity included), 9999-12-31T23:59:59 above (plus infinity included). NaN names no day
+// at all and gives the epoch of the serial, 1899-12-30T00:00:00.
 std::string DateTimeToXmlText(TDateTime Value);
 
 // Every ',' becomes '.'.

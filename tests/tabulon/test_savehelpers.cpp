@@ -264,6 +264,31 @@ TEST(DateTimeToXmlText, CalendarAndClock) {
   }
 }
 
+// Beyond the years 1 to 9999 the text names the nearest day it can; NaN names the epoch.
+TEST(DateTimeToXmlText, ClampsToTheNameableDays) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct TCase {
+    TDateTime Value;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {2e9, "9999-12-31T23:59:59"},
+      {1e300, "9999-12-31T23:59:59"},
+      {inf, "9999-12-31T23:59:59"},
+      {EncodeDate(10000, 1, 1), "9999-12-31T23:59:59"},
+      {EncodeDate(10000, 1, 1) - 1e-7, "9999-12-31T23:59:59"},  // rounds up to the year 10000
+      {EncodeDate(12345, 6, 7), "9999-12-31T23:59:59"},
+      {-2e9, "0001-01-01T00:00:00"},
+      {-1e300, "0001-01-01T00:00:00"},
+      {-inf, "0001-01-01T00:00:00"},
+      {EncodeDate(0, 12, 31), "0001-01-01T00:00:00"},
+      {EncodeDate(-50, 6, 1), "0001-01-01T00:00:00"},
+      {std::nan(""), "1899-12-30T00:00:00"},
+      {-std::nan(""), "1899-12-30T00:00:00"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(DateTimeToXmlText(c.Value), c.Expected) << c.Value;
+}
+
 TEST(CommaToPoint, ReplacesEveryComma) {
   EXPECT_EQ(CommaToPoint("1,5"), "1.5");
   EXPECT_EQ(CommaToPoint("a,b,,c"), "a.b..c");
