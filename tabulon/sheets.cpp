@@ -10,8 +10,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "tabulon/workbook.h"
-
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -347,8 +345,7 @@ void TKRowColOptions::SetSizeMM(double Value) { FSize = MMToPoints(Value); }
 
 double TKRowColOptions::PixelSizeMM(bool Horizontal) const {
   const TTABULON* workbook = FSheet ? FSheet->Workbook() : nullptr;
-  if (!workbook) return kDefaultPixelSizeMM;
-  return Horizontal ? workbook->HorPixelSize() : workbook->VertPixelSize();
+  return workbook ? WorkbookPixelSizeMM(*workbook, Horizontal) : kDefaultPixelSizeMM;
 }
 
 int32_t TKRowColOptions::SizeToPixels(double PixelSize) const {
@@ -395,8 +392,8 @@ TKSheet::TKSheet(TTABULON* AWorkbook)
       FGrid(std::make_unique<TGrid>()),
       FMergeCells(std::make_unique<TKMergeCells>(this)),
       FSheetOptions(std::make_unique<TKSheetOptions>()) {
-  if (FWorkbook && FWorkbook->DefaultSheetOptions())
-    FSheetOptions->Assign(FWorkbook->DefaultSheetOptions());
+  if (const TKSheetOptions* defaults = FWorkbook ? WorkbookDefaultSheetOptions(*FWorkbook) : nullptr)
+    FSheetOptions->Assign(defaults);
 }
 
 TKSheet::~TKSheet() {

@@ -14,11 +14,19 @@
 
 #include "base/persistent.h"
 #include "tabulon/colors.h"
+#include "tabulon/sheetoptions.h"
 #include "tabulon/styles.h"
 
-class TTABULON;
 class TKSheet;
-class TKSheetOptions;  // defined in tabulon/workbook.h
+
+// The workbook (tabulon/workbook.h) lies above the sheets: it owns their list. A sheet names it
+// through this declaration only, and reads what it needs of it through the two functions below,
+// which the workbook's unit defines.
+class TTABULON;
+// The workbook's HorPixelSize (Horizontal) or VertPixelSize, in millimetres.
+double WorkbookPixelSizeMM(const TTABULON& Workbook, bool Horizontal);
+// The page settings that the workbook gives each new sheet; may be nullptr.
+const TKSheetOptions* WorkbookDefaultSheetOptions(const TTABULON& Workbook);
 
 // Millimetres per point, and the screen pixel size assumed when no workbook can be reached.
 constexpr double kMMPerPoint = 0.3528;
