@@ -132,9 +132,20 @@ uint8_t TKMergeCells::AddArea(const TKCellRect& Rect) {
   if (area.Left == area.Right && area.Top == area.Bottom) return kSingleCell;
   for (const TKCellRect& existing : FAreas)
     if (Overlap(existing, area)) return kConflict;
+  // Everything that can fail comes before the sheet changes, or undoes that change: a failed
+  // call leaves the sheet and the list exactly as they were.
+  FAreas.reserve(FAreas.size() + 1);
   if (FSheet) {
-    if (FSheet->ColCount() <= area.Right) FSheet->SetColCount(CountToReach(area.Right));
-    if (FSheet->RowCount() <= area.Bottom) FSheet->SetRowCount(CountToReach(area.Bottom));
+    const int32_t oldColCount = FSheet->ColCount();
+    const int32_t colCount = std::max(oldColCount, CountToReach(area.Right));
+    const int32_t rowCount = std::max(FSheet->RowCount(), CountToReach(area.Bottom));
+    if (colCount > oldColCount) FSheet->SetColCount(colCount);
+    try {
+      if (rowCount > FSheet->RowCount()) FSheet->SetRowCount(rowCount);
+    } catch (...) {
+      FSheet->SetColCount(oldColCount);
+      throw;
+    }
   }
   FAreas.push_back(area);
   return kAdded;
