@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "base/datetime.h"
 #include "base/numtext.h"
@@ -17,8 +21,10 @@
 #include "tests/common/files.h"
 
 namespace fs = std::filesystem;
+using testsupport::ListFolder;
 using testsupport::ReadBytes;
 using testsupport::TTempDir;
+using testsupport::WriteBytes;
 
 namespace {
 
@@ -259,6 +265,173 @@ TEST(SafeFileStream, ReplacesOnlyOnCommit) {
   EXPECT_EQ(ReadBytes(target), "new");
   EXPECT_THROW(TSafeFileStream((dir / "no" / "such.xml").string()), EFCreateError);
   EXPECT_THROW(TSafeFileStream(dir.string()), EFCreateError);
+}
+
+// ---------------------------------------------------------------- saving through links, keeping modes
+
+// Sets the umask for the scope and puts the old one back.
+class TUmaskScope {
+ public:
+  explicit TUmaskScope(mode_t Mask) : FOld(::umask(Mask)) {}
+  ~TUmaskScope() { ::umask(FOld); }
+  TUmaskScope(const TUmaskScope&) = delete;
+  TUmaskScope& operator=(const TUmaskScope&) = delete;
+
+ private:
+  mode_t FOld;
+};
+
+mode_t ModeOf(const fs::path& File) {
+  struct stat info {};
+  return ::stat(File.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+void Save(const fs::path& Target, const std::string& Bytes) {
+  TSafeFileStream out(Target.string());
+  out.WriteString(Bytes);
+  out.Commit();
+}
+
+// What a folder holds besides the files a test made: a temporary file left behind.
+bool HasTemporaryFile(const fs::path& Folder) {
+  for (const std::string& name : ListFolder(Folder))
+    if (name.rfind(".ventorel-", 0) == 0) return true;
+  return false;
+}
+
+TEST(SafeFileStream, NewFileGetsTheUmasksModeAndAReplacedFileKeepsItsOwn) {
+  const TTempDir scratch;
+  for (const mode_t mask : {mode_t{022}, mode_t{002}, mode_t{077}}) {
+    const TUmaskScope umask(mask);
+    const fs::path file = scratch / ("new-" + std::to_string(mask));
+    Save(file, "new");
+    EXPECT_EQ(ReadBytes(file), "new");
+    EXPECT_EQ(ModeOf(file), 0666 & ~mask) << std::oct << mask;
+  }
+  // The umask would give 0640: a file that exists keeps its own bits instead. The set-user-ID,
+  // set-group-ID and sticky bits are not carried over to the new file.
+  const TUmaskScope umask(027);
+  const struct {
+    mode_t Before;
+    mode_t After;
+  } modes[] = {{0664, 0664}, {0600, 0600}, {0644, 0644}, {0755, 0755}, {0444, 0444}, {04755, 0755}, {01666, 0666}};
+  for (const auto& mode : modes) {
+    const fs::path file = scratch / ("old-" + std::to_string(mode.Before));
+    WriteBytes(file, "old");
+    ASSERT_EQ(::chmod(file.c_str(), mode.Before), 0);
+    Save(file, "replaced");
+    EXPECT_EQ(ReadBytes(file), "replaced");
+    EXPECT_EQ(ModeOf(file), mode.After) << std::oct << mode.Before;
+  }
+  EXPECT_FALSE(HasTemporaryFile(scratch.Path()));
+}
+
+// Links and the file they lead to, in a scratch folder with the folders a and b and the file
+// b/report.xml ("old", mode 0664). "@" at the start of a link's text stands for the scratch folder.
+struct TLinkCase {
+  const char* What;
+  std::vector<std::pair<std::string, std::string>> Links;  // link -> the text it holds
+  const char* SaveTo;
+  const char* Replaced;  // the file that receives the save
+  mode_t Mode;           // its mode afterwards
+};
+
+TEST(SafeFileStream, ASaveThroughLinksReplacesTheFileTheyLeadToAndKeepsTheLinks) {
+  const TLinkCase cases[] = {
+      {"link beside its file", {{"b/link.xml", "report.xml"}}, "b/link.xml", "b/report.xml", 0664},
+      {"absolute link", {{"a/abs.xml", "@/b/report.xml"}}, "a/abs.xml", "b/report.xml", 0664},
+      {"relative link in another folder", {{"a/rel.xml", "../b/report.xml"}}, "a/rel.xml", "b/report.xml", 0664},
+      {"chain of links",
+       {{"a/one", "two"}, {"a/two", "../b/three"}, {"b/three", "@/b/report.xml"}},
+       "a/one", "b/report.xml", 0664},
+      {"linked folder", {{"c", "b"}}, "c/report.xml", "b/report.xml", 0664},
+      {"dangling link creates what it names", {{"a/dangling.xml", "../b/fresh.xml"}}, "a/dangling.xml",
+       "b/fresh.xml", 0644},
+  };
+  const TUmaskScope umask(022);
+  for (const TLinkCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TTempDir scratch;
+    fs::create_directory(scratch / "a");
+    fs::create_directory(scratch / "b");
+    WriteBytes(scratch / "b/report.xml", "old");
+    ASSERT_EQ(::chmod((scratch / "b/report.xml").c_str(), 0664), 0);
+    auto textOf = [&](const std::string& Text) {
+      return Text.front() == '@' ? scratch.Path().string() + Text.substr(1) : Text;
+    };
+    for (const auto& [link, text] : c.Links) fs::create_symlink(textOf(text), scratch / link);
+
+    Save(scratch / c.SaveTo, "new");
+
+    EXPECT_EQ(ReadBytes(scratch / c.Replaced), "new");
+    EXPECT_EQ(ModeOf(scratch / c.Replaced), c.Mode) << std::oct << ModeOf(scratch / c.Replaced);
+    for (const auto& [link, text] : c.Links) {
+      ASSERT_TRUE(fs::is_symlink(scratch / link)) << link;
+      EXPECT_EQ(fs::read_symlink(scratch / link).string(), textOf(text)) << link;
+    }
+    if (std::string(c.Replaced) != "b/report.xml") {
+      EXPECT_EQ(ReadBytes(scratch / "b/report.xml"), "old");
+    }
+    EXPECT_FALSE(HasTemporaryFile(scratch / "a"));
+    EXPECT_FALSE(HasTemporaryFile(scratch / "b"));
+  }
+}
+
+TEST(SafeFileStream, LinksToAFolderLoopsAndOverlongChainsAreRefused) {
+  const TTempDir scratch;
+  fs::create_directory(scratch / "folder");
+  fs::create_symlink("folder", scratch / "to-folder");
+  fs::create_symlink("loop-b", scratch / "loop-a");
+  fs::create_symlink("loop-a", scratch / "loop-b");
+  // Links chain-0 -> chain-1 -> ... -> chain-41 -> end.xml.
+  WriteBytes(scratch / "end.xml", "old");
+  const int chain = TSafeFileStream::kMaxLinks + 1;
+  for (int i = 0; i < chain; ++i)
+    fs::create_symlink(i + 1 < chain ? "chain-" + std::to_string(i + 1) : "end.xml", scratch / ("chain-" + std::to_string(i)));
+  const std::vector<std::string> before = ListFolder(scratch.Path());
+
+  const struct {
+    const char* Name;
+    const char* Reason;
+  } refused[] = {{"to-folder", "Is a directory"},
+                 {"loop-a", "Too many levels of symbolic links"},
+                 {"chain-0", "Too many levels of symbolic links"}};
+  for (const auto& r : refused) {
+    try {
+      TSafeFileStream out((scratch / r.Name).string());
+      ADD_FAILURE() << r.Name << " was accepted";
+    } catch (const EFCreateError& e) {
+      EXPECT_NE(std::string(e.what()).find(r.Name), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(r.Reason), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(ListFolder(scratch.Path()), before);
+  EXPECT_TRUE(ListFolder(scratch / "folder").empty());
+
+  // One link fewer is within the limit.
+  Save(scratch / "chain-1", "new");
+  EXPECT_EQ(ReadBytes(scratch / "end.xml"), "new");
+  EXPECT_TRUE(fs::is_symlink(scratch / "chain-1"));
+}
+
+TEST(SafeFileStream, ASaveThatFailsHalfwayThroughALinkChangesNothing) {
+  const TTempDir scratch;
+  fs::create_directory(scratch / "a");
+  fs::create_directory(scratch / "b");
+  WriteBytes(scratch / "b/report.xml", "good");
+  ASSERT_EQ(::chmod((scratch / "b/report.xml").c_str(), 0600), 0);
+  fs::create_symlink("../b/report.xml", scratch / "a/link.xml");
+  try {
+    TSafeFileStream out((scratch / "a/link.xml").string());
+    out.WriteString("half of a report");
+    throw std::runtime_error("the writer failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(ReadBytes(scratch / "b/report.xml"), "good");
+  EXPECT_EQ(ModeOf(scratch / "b/report.xml"), 0600u);
+  EXPECT_EQ(fs::read_symlink(scratch / "a/link.xml"), "../b/report.xml");
+  EXPECT_EQ(ListFolder(scratch / "a"), std::vector<std::string>{"link.xml"});
+  EXPECT_EQ(ListFolder(scratch / "b"), std::vector<std::string>{"report.xml"});
 }
 
 TEST(FileStream, FullDiskRaisesWriteError) {
