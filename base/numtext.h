@@ -30,17 +30,19 @@ void AppendInt(std::string& Out, int64_t Value);
 constexpr size_t ZeroPaddedMaxLength(int Width) { return (Width > 19 ? static_cast<size_t>(Width) : 19) + 1; }
 inline char* PutZeroPadded(char* Out, int64_t Value, int Width) {
   if (Value < 0) *Out++ = '-';
-  // Digits of the magnitude, least significant first; uint64_t holds |INT64_MIN|.
+  // uint64_t holds |INT64_MIN|.
   uint64_t magnitude = Value < 0 ? 0 - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
-  char digits[20];
-  int length = 0;
-  do {
-    digits[length++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  if (Width == 2 && magnitude < 100) {  // the clock and calendar fields, in one step
+    Out[0] = static_cast<char>('0' + magnitude / 10);
+    Out[1] = static_cast<char>('0' + magnitude % 10);
+    return Out + 2;
+  }
+  int length = 1;
+  for (uint64_t rest = magnitude; rest >= 10; rest /= 10) ++length;
   for (int i = length; i < Width; ++i) *Out++ = '0';
-  while (length > 0) *Out++ = digits[--length];
-  return Out;
+  char* const end = Out + length;
+  for (char* digit = end; digit != Out; magnitude /= 10) *--digit = static_cast<char>('0' + magnitude % 10);
+  return end;
 }
 void AppendZeroPadded(std::string& Out, int64_t Value, int Width);
 std::string ZeroPadded(int64_t Value, int Width);
