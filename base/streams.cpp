@@ -107,8 +107,7 @@ TFileStream::TFileStream(const std::string& FileName, TFileMode Mode) : FFileNam
     FReadBuffer.resize(kReadBufferSize);
   } else {
     FHandle = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (FHandle < 0)
-      throw EFCreateError("Cannot create file \"" + FileName + "\". " + SystemReason(errno));
+    if (FHandle < 0) ThrowCreateError(FileName, SystemReason(errno));
   }
 }
 
