@@ -44,7 +44,7 @@ TDateTime EncodeTime(int Hour, int Minute, int Second, int MilliSecond) {
 TDateTimeParts DecodeDateTime(TDateTime Value) {
   TDateTimeParts parts;
   // Beyond a few million years the day count would not fit the calendar arithmetic.
-  if (!std::isfinite(Value) || std::fabs(Value) > 1e9) return parts;
+  if (!std::isfinite(Value) || std::fabs(Value) > kDecodableDays) return parts;
   // Before 1899-12-30 the serial counts whole days backwards but the fraction still forwards
   // (-1.25 is 1899-12-29 06:00), as spreadsheet serials do.
   double days = std::trunc(Value);

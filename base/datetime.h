@@ -14,8 +14,12 @@ struct TDateTimeParts {
 TDateTime EncodeDate(int Year, int Month, int Day);
 // Fraction of a day.
 TDateTime EncodeTime(int Hour, int Minute, int Second, int MilliSecond);
+// The largest distance from the epoch, in days, that DecodeDateTime takes (some 2.7 million
+// years either way).
+constexpr double kDecodableDays = 1e9;
 // Splits a serial into calendar date and time of day, rounded to the millisecond
-// (a time that rounds up to 24:00 moves to the next day).
+// (a time that rounds up to 24:00 moves to the next day). A value that is not finite or lies
+// beyond kDecodableDays gives the parts of the epoch, 1899-12-30 00:00.
 TDateTimeParts DecodeDateTime(TDateTime Value);
 // The local date and time of day now.
 TDateTime Now();

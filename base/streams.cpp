@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -43,11 +46,41 @@ int64_t SeekHandle(int Handle, int64_t Offset, TSeekOrigin Origin) {
   return static_cast<int64_t>(result);
 }
 
-std::string FolderOf(const std::string& FileName) {
-  const size_t slash = FileName.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return FileName.substr(0, slash);
+// Writes every byte or throws EWriteError naming the file.
+void WriteToFile(int Handle, const std::string& FileName, const void* Buffer, int64_t Count) {
+  if (Handle < 0) throw EWriteError("Stream write error on \"" + FileName + "\": file is closed");
+  if (!WriteAll(Handle, static_cast<const char*>(Buffer), Count))
+    throw EWriteError("Stream write error on \"" + FileName + "\": " + SystemReason(errno));
+}
+
+[[noreturn]] void ThrowReadError(const std::string& FileName) {
+  throw EReadError("Stream read error on \"" + FileName + "\": " + SystemReason(errno));
+}
+
+[[noreturn]] void ThrowCreateError(const std::string& FileName, const std::string& Reason) {
+  throw EFCreateError("Cannot create file \"" + FileName + "\". " + Reason);
+}
+
+// The file a save replaces: FileName with its symbolic links followed, one link at a time (a
+// relative link counts from the link's folder). A name that does not exist, a new file or the
+// name a dangling link holds, is the file itself.
+fs::path FollowLinks(const std::string& FileName) {
+  fs::path path = FileName;
+  for (int links = 0;; ++links) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
+    if (links == TSafeFileStream::kMaxLinks) ThrowCreateError(FileName, SystemReason(ELOOP));
+    const fs::path target = fs::read_symlink(path, error);
+    if (error) ThrowCreateError(FileName, error.message());
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+}
+
+// The umask, which the system only gives by setting it; put back at once.
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
 }
 
 }  // namespace
@@ -74,20 +107,12 @@ TFileStream::TFileStream(const std::string& FileName, TFileMode Mode) : FFileNam
     FReadBuffer.resize(kReadBufferSize);
   } else {
     FHandle = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (FHandle < 0)
-      throw EFCreateError("Cannot create file \"" + FileName + "\". " + SystemReason(errno));
+    if (FHandle < 0) ThrowCreateError(FileName, SystemReason(errno));
   }
 }
 
 TFileStream::~TFileStream() {
   if (FHandle >= 0) ::close(FHandle);
-}
-
-void TFileStream::CloseHandle() {
-  if (FHandle < 0) return;
-  const int handle = FHandle;
-  FHandle = -1;
-  if (::close(handle) != 0) throw EWriteError("Stream write error on \"" + FFileName + "\": " + SystemReason(errno));
 }
 
 void TFileStream::DropReadBuffer() {
@@ -97,7 +122,7 @@ void TFileStream::DropReadBuffer() {
 }
 
 int64_t TFileStream::Read(void* Buffer, int64_t Count) {
-  if (Count <= 0 || FHandle < 0) return 0;
+  if (Count <= 0) return 0;
   char* out = static_cast<char*>(Buffer);
   int64_t done = 0;
   while (done < Count) {
@@ -108,7 +133,7 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count) {
         const ssize_t got = ::read(FHandle, out + done, static_cast<size_t>(Count - done));
         if (got < 0) {
           if (errno == EINTR) continue;
-          throw EReadError("Stream read error on \"" + FFileName + "\": " + SystemReason(errno));
+          ThrowReadError(FFileName);
         }
         if (got == 0) break;
         done += got;
@@ -117,7 +142,7 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count) {
       const ssize_t got = ::read(FHandle, FReadBuffer.data(), FReadBuffer.size());
       if (got < 0) {
         if (errno == EINTR) continue;
-        throw EReadError("Stream read error on \"" + FFileName + "\": " + SystemReason(errno));
+        ThrowReadError(FFileName);
       }
       if (got == 0) break;
       FReadPos = 0;
@@ -133,14 +158,11 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count) {
 
 void TFileStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return;
-  if (FHandle < 0) throw EWriteError("Stream write error on \"" + FFileName + "\": file is closed");
   DropReadBuffer();
-  if (!WriteAll(FHandle, static_cast<const char*>(Buffer), Count))
-    throw EWriteError("Stream write error on \"" + FFileName + "\": " + SystemReason(errno));
+  WriteToFile(FHandle, FFileName, Buffer, Count);
 }
 
 int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
-  if (FHandle < 0) throw EStreamError("Stream seek error on \"" + FFileName + "\": file is closed");
   if (Origin == TSeekOrigin::soCurrent && Offset == 0)
     return SeekHandle(FHandle, 0, TSeekOrigin::soCurrent) - static_cast<int64_t>(FReadEnd - FReadPos);
   DropReadBuffer();
@@ -149,31 +171,31 @@ int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
 
 int64_t TFileStream::Size() {
   struct stat info {};
-  if (FHandle < 0 || ::fstat(FHandle, &info) != 0) return TStream::Size();
+  if (::fstat(FHandle, &info) != 0) return TStream::Size();
   return static_cast<int64_t>(info.st_size);
 }
 
 // ------------------------------------------------------------ TSafeFileStream
 
-TSafeFileStream::TSafeFileStream(const std::string& FileName) : FFileName(FileName) {
+TSafeFileStream::TSafeFileStream(const std::string& FileName)
+    : FFileName(FileName), FTargetName(FollowLinks(FileName).string()) {
+  mode_t mode = 0666 & ~CurrentUmask();
   struct stat info {};
-  if (::stat(FileName.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode))
-      throw EFCreateError("Cannot create file \"" + FileName + "\". " + SystemReason(EISDIR));
+  if (::stat(FTargetName.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) ThrowCreateError(FileName, SystemReason(EISDIR));
     // Renaming over a FIFO or a device would replace it with a regular file.
-    if (!S_ISREG(info.st_mode)) throw EFCreateError("Cannot create file \"" + FileName + "\". Not a regular file");
+    if (!S_ISREG(info.st_mode)) ThrowCreateError(FileName, "Not a regular file");
+    mode = info.st_mode & 0777;
   }
   // The temporary file lives beside the target so that the final rename stays on one file system.
-  std::string pattern = FolderOf(FileName) + "/.ventorel-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
+  const fs::path folder = fs::path(FTargetName).parent_path();
+  std::string name = ((folder.empty() ? fs::path(".") : folder) / ".ventorel-XXXXXX").string();
   FHandle = ::mkostemp(name.data(), O_CLOEXEC);
-  if (FHandle < 0) throw EFCreateError("Cannot create file \"" + FileName + "\". " + SystemReason(errno));
-  FTempName = name.data();
-  // mkostemp creates 0600; give the result the permissions a newly created file would get.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(FHandle, 0666 & ~mask);
+  if (FHandle < 0) ThrowCreateError(FileName, SystemReason(errno));
+  FTempName = name;
+  // mkostemp creates 0600. A file system without permission bits refuses, and the file keeps
+  // what that file system gives every file.
+  ::fchmod(FHandle, mode);
 }
 
 TSafeFileStream::~TSafeFileStream() {
@@ -184,15 +206,12 @@ TSafeFileStream::~TSafeFileStream() {
 int64_t TSafeFileStream::Read(void* Buffer, int64_t Count) {
   if (Count <= 0 || FHandle < 0) return 0;
   const ssize_t got = ::read(FHandle, Buffer, static_cast<size_t>(Count));
-  if (got < 0) throw EReadError("Stream read error on \"" + FFileName + "\": " + SystemReason(errno));
+  if (got < 0) ThrowReadError(FFileName);
   return got;
 }
 
 void TSafeFileStream::Write(const void* Buffer, int64_t Count) {
-  if (Count <= 0) return;
-  if (FHandle < 0) throw EWriteError("Stream write error on \"" + FFileName + "\": file is closed");
-  if (!WriteAll(FHandle, static_cast<const char*>(Buffer), Count))
-    throw EWriteError("Stream write error on \"" + FFileName + "\": " + SystemReason(errno));
+  if (Count > 0) WriteToFile(FHandle, FFileName, Buffer, Count);
 }
 
 int64_t TSafeFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
@@ -209,7 +228,7 @@ void TSafeFileStream::Commit() {
   // every save to the disk would cost more than writing it.
   if (::close(handle) != 0)
     throw EWriteError("Stream write error on \"" + FFileName + "\": " + SystemReason(errno));
-  if (::rename(FTempName.c_str(), FFileName.c_str()) != 0)
+  if (::rename(FTempName.c_str(), FTargetName.c_str()) != 0)
     throw EWriteError("Cannot replace file \"" + FFileName + "\". " + SystemReason(errno));
   FCommitted = true;
 }

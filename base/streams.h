@@ -73,10 +73,6 @@ class TFileStream : public TStream {
 
   const std::string& FileName() const { return FFileName; }
 
- protected:
-  // Flushes nothing (writes are unbuffered) but reports a failing close.
-  void CloseHandle();
-
  private:
   void DropReadBuffer();
 
@@ -87,26 +83,41 @@ class TFileStream : public TStream {
   size_t FReadEnd = 0;   // bytes valid in FReadBuffer
 };
 
-// Writes to a temporary file in the target's folder; Commit() renames it over the target.
-// Destroyed without Commit() (an error on the way), it removes the temporary file, so an
-// existing target stays exactly as it was.
+// Saves a file atomically: writes go to a temporary file beside the file that is replaced, and
+// Commit() renames the temporary file over it. Destroyed without Commit() (an error on the way),
+// it removes the temporary file, so the old file stays exactly as it was and nothing is left.
+//
+// The file replaced is FileName with its symbolic links followed: a link, or a chain of links,
+// stays as it is and the file it names at the end is replaced; a relative link counts from the
+// folder the link is in. A dangling link makes the save create the file it names (in its folder,
+// which must exist). A replaced file keeps its permission bits (read, write and execute for owner,
+// group and others; set-user-ID, set-group-ID and sticky bits are not carried over); a new file
+// gets 0666 less the umask. Its owner and group are the saving user's.
 class TSafeFileStream : public TStream {
  public:
-  // Throws EFCreateError when the temporary file cannot be created.
+  // Throws EFCreateError naming FileName when the temporary file cannot be created, and when the
+  // target (after its links) is a folder or anything else that is not a regular file, or when
+  // more than kMaxLinks links lead to it.
   explicit TSafeFileStream(const std::string& FileName);
   ~TSafeFileStream() override;
+
+  static constexpr int kMaxLinks = 40;  // as the system's own limit for one path
 
   int64_t Read(void* Buffer, int64_t Count) override;
   void Write(const void* Buffer, int64_t Count) override;
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
 
-  // Flushes to disk and renames the temporary file over the target; throws EWriteError.
+  // Renames the temporary file over the target; throws EWriteError (a write error the file
+  // system reports only at close, or a failed rename), and the old file then stays.
   void Commit();
 
+  // The name given, and the file that Commit() replaces (FileName with its links followed).
   const std::string& FileName() const { return FFileName; }
+  const std::string& TargetName() const { return FTargetName; }
 
  private:
   std::string FFileName;
+  std::string FTargetName;
   std::string FTempName;
   int FHandle = -1;
   bool FCommitted = false;

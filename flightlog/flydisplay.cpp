@@ -82,44 +82,27 @@ double ShownBatCur(const TFlyOSDRecord& Record) { return ShownQuotient(Record.SY
 int ShownTemperature(uint8_t Raw) { return Raw <= 200 ? Raw : Raw - 255; }
 int ShownTemperature(const TFlyOSDRecord& Record) { return ShownTemperature(Record.Temperature); }
 
-void AppendZeroPadded(std::string& Out, int64_t Value, int Width) {
-  if (Value < 0) Out += '-';
-  // Digits of the magnitude, least significant first; uint64_t holds |INT64_MIN|.
-  uint64_t magnitude = Value < 0 ? 0 - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
-  char digits[24];
-  int length = 0;
-  do {
-    digits[length++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  for (int i = length; i < Width; ++i) Out += '0';
-  while (length > 0) Out += digits[--length];
-}
-
-std::string ZeroPadded(int64_t Value, int Width) {
-  std::string out;
-  AppendZeroPadded(out, Value, Width);
-  return out;
-}
-
 namespace {
 
-// A clock byte as at least two digits ("05", "59", and "255" for a byte no clock shows).
-char* PutClockByte(char* Out, uint8_t Value) {
-  if (Value >= 100) *Out++ = static_cast<char>('0' + Value / 100);
-  *Out++ = static_cast<char>('0' + Value / 10 % 10);
-  *Out++ = static_cast<char>('0' + Value % 10);
-  return Out;
+// Three numbers joined by Separator, the first zero-padded to FirstWidth digits and the other two
+// to 2: the clock texts "hh:mm:ss" of a record and of the header, and the header's "yyyy.mm.dd".
+char* PutPaddedTriple(char* Out, int64_t First, int FirstWidth, char Separator, int64_t Second, int64_t Third) {
+  Out = PutZeroPadded(Out, First, FirstWidth);
+  *Out++ = Separator;
+  Out = PutZeroPadded(Out, Second, 2);
+  *Out++ = Separator;
+  return PutZeroPadded(Out, Third, 2);
+}
+
+std::string PaddedTripleText(int64_t First, int FirstWidth, char Separator, int64_t Second, int64_t Third) {
+  char text[3 * ZeroPaddedMaxLength(4) + 2];
+  return std::string(text, PutPaddedTriple(text, First, FirstWidth, Separator, Second, Third));
 }
 
 }  // namespace
 
 char* PutRecordTime(char* Out, const TFlyOSDRecord& Record) {
-  Out = PutClockByte(Out, Record.Hour);
-  *Out++ = ':';
-  Out = PutClockByte(Out, Record.Minute);
-  *Out++ = ':';
-  return PutClockByte(Out, Record.Second);
+  return PutPaddedTriple(Out, Record.Hour, 2, ':', Record.Minute, Record.Second);
 }
 
 void AppendRecordTime(std::string& Out, const TFlyOSDRecord& Record) {
@@ -134,23 +117,11 @@ std::string RecordTimeText(const TFlyOSDRecord& Record) {
 }
 
 std::string HeaderDateText(const TFlyLogHeader& Header) {
-  std::string out;
-  AppendZeroPadded(out, Header.Year, 4);
-  out += '.';
-  AppendZeroPadded(out, Header.Month, 2);
-  out += '.';
-  AppendZeroPadded(out, Header.Day, 2);
-  return out;
+  return PaddedTripleText(Header.Year, 4, '.', Header.Month, Header.Day);
 }
 
 std::string HeaderTimeText(const TFlyLogHeader& Header) {
-  std::string out;
-  AppendZeroPadded(out, Header.Hour, 2);
-  out += ':';
-  AppendZeroPadded(out, Header.Minute, 2);
-  out += ':';
-  AppendZeroPadded(out, Header.Second, 2);
-  return out;
+  return PaddedTripleText(Header.Hour, 2, ':', Header.Minute, Header.Second);
 }
 
 std::string HeaderTimeZoneText(const TFlyLogHeader& Header) { return IntText(Header.TimeZone); }

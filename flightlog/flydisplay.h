@@ -36,10 +36,6 @@ void AppendShownQuotient(std::string& Out, int64_t Raw, int64_t Divisor);
 constexpr size_t kShownQuotientMaxLength = 32;
 char* PutShownQuotient(char* Out, int64_t Raw, int64_t Divisor);
 
-// Value zero-padded to Width digits; a negative value keeps its sign in front ("-05").
-std::string ZeroPadded(int64_t Value, int Width);
-void AppendZeroPadded(std::string& Out, int64_t Value, int Width);
-
 // Record time of day "hh:mm:ss", e.g. "09:05:03".
 std::string RecordTimeText(const TFlyOSDRecord& Record);
 void AppendRecordTime(std::string& Out, const TFlyOSDRecord& Record);

@@ -8,9 +8,9 @@
 #include <limits>
 #include <string>
 
+#include "base/numtext.h"
 #include "fuzz/fuzzcheck.h"
 #include "tabulon/formula.h"
-#include "tabulon/savehelpers.h"
 
 namespace {
 

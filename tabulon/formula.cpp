@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/charclass.h"
 #include "base/numtext.h"
-#include "tabulon/savehelpers.h"
 
 namespace {
 
 // Columns beyond this are not taken for column names when reading A1 references.
 constexpr int32_t kMaxA1Column = 25000;
-
-bool IsDigit(char Ch) { return Ch >= '0' && Ch <= '9'; }
 
 bool IsWholeInteger(std::string_view Text) {
   int32_t ignored = 0;
@@ -45,15 +43,40 @@ bool IsR1C1Operator(char Ch) {
 
 bool IsA1Operator(char Ch) { return IsR1C1Operator(Ch) || Ch == '[' || Ch == ']'; }
 
+// A number's mantissa followed by its exponent mark ("2.5E", "1e"): a sign after it that comes
+// before a digit belongs to the exponent ("2.5E-3"), it is no operator.
+bool AwaitsExponentSign(std::string_view Token) {
+  if (Token.size() < 2 || (Token.back() != 'E' && Token.back() != 'e')) return false;
+  const std::string_view mantissa = Token.substr(0, Token.size() - 1);
+  return mantissa.find_first_of("eE+-") == std::string_view::npos && IsDecimalNumber(mantissa);
+}
+
 // Cuts a formula into tokens at operator characters and hands each token to Convert; text in
 // double quotes goes through untouched. Brackets (R1C1 side only) and single-quoted sheet names
-// hold operator characters inside one token.
+// hold operator characters inside one token, and so does a number with an exponent ("1E-5").
 template <typename ConvertFn>
 class TFormulaTokenizer {
  public:
   TFormulaTokenizer(bool R1C1Side, ConvertFn Convert) : FR1C1Side(R1C1Side), FConvert(Convert) {}
 
-  void Feed(char Ch, bool EmitOperator) {
+  // The formula with every token converted. A formula that ends inside a quoted text, a quoted
+  // sheet name or brackets keeps that unfinished remainder as it stands.
+  std::string Run(std::string_view Formula) {
+    for (size_t i = 0; i < Formula.size(); ++i) {
+      const char next = i + 1 < Formula.size() ? Formula[i + 1] : '\0';
+      Feed(Formula[i], next, true);
+    }
+    if (FInDouble || FInSingle || FInBrackets) {
+      FResult += FToken;
+    } else {
+      Feed(';', '\0', false);
+    }
+    FToken.clear();
+    return std::move(FResult);
+  }
+
+ private:
+  void Feed(char Ch, char Next, bool EmitOperator) {
     if (Ch == '"') {
       if (FInSingle) {
         FToken += Ch;
@@ -81,7 +104,8 @@ class TFormulaTokenizer {
       return;
     }
     const bool isOperator = FR1C1Side ? IsR1C1Operator(Ch) : IsA1Operator(Ch);
-    if (!isOperator || FInDouble || FInSingle || FInBrackets) {
+    const bool exponentSign = (Ch == '+' || Ch == '-') && IsDigitChar(Next) && AwaitsExponentSign(FToken);
+    if (!isOperator || exponentSign || FInDouble || FInSingle || FInBrackets) {
       FToken += Ch;
       return;
     }
@@ -90,19 +114,6 @@ class TFormulaTokenizer {
     if (EmitOperator && Ch != '[' && Ch != ']') FResult += Ch;
   }
 
-  // Converts the last token. A formula that ends inside a quoted text, a quoted sheet name or
-  // brackets keeps that unfinished remainder as it stands.
-  std::string Finish() {
-    if (FInDouble || FInSingle || FInBrackets) {
-      FResult += FToken;
-    } else {
-      Feed(';', false);
-    }
-    FToken.clear();
-    return std::move(FResult);
-  }
-
- private:
   bool FR1C1Side;
   ConvertFn FConvert;
   std::string FResult;
@@ -136,7 +147,7 @@ class TR1C1Reader {
   }
 
  private:
-  static bool KeepsNumberOpen(char Ch) { return Ch == '\'' || Ch == '-' || IsDigit(Ch) || Ch == '[' || Ch == ']'; }
+  static bool KeepsNumberOpen(char Ch) { return Ch == '\'' || Ch == '-' || IsDigitChar(Ch) || Ch == '[' || Ch == ']'; }
 
   void Step(char Ch) {
     if (FInQuote && Ch != '\'') {
@@ -176,7 +187,7 @@ class TR1C1Reader {
     } else if (Ch == '\'') {
       FPending += Ch;
       FInQuote = !FInQuote;
-    } else if (Ch == '-' || IsDigit(Ch)) {
+    } else if (Ch == '-' || IsDigitChar(Ch)) {
       FPending += Ch;
       if ((FRowOpen || FColumnOpen) && !FNumberOpen) FNumberOpen = true;
     } else if (Ch == 'R' || Ch == 'r') {
@@ -278,7 +289,7 @@ class TA1Reader {
   }
 
   void Step(char Ch) {
-    if (!IsDigit(Ch) && !FInQuote && FNumberOpen) FinishRow();
+    if (!IsDigitChar(Ch) && !FInQuote && FNumberOpen) FinishRow();
     switch (Ch) {
       case '\'':
         FPending += Ch;
@@ -290,19 +301,12 @@ class TA1Reader {
         FInQuote = !FInQuote;
         break;
       case '.':
-        if (FInQuote) {
-          FPending += Ch;
-        } else if (!FPending.empty()) {
-          FlushUnused();
-          FResult += FPending;
-          FResult += '!';
-          FPending.clear();
-        }
-        break;
       case '!':
+        // Both end a sheet name, written with "!"; a "." with nothing before it ([.A1]) names
+        // no sheet.
         if (FInQuote) {
           FPending += Ch;
-        } else {
+        } else if (Ch == '!' || !FPending.empty()) {
           FlushUnused();
           FResult += FPending;
           FResult += '!';
@@ -323,7 +327,7 @@ class TA1Reader {
         if (FInQuote) FPending += Ch;
         break;
       default:
-        if (IsDigit(Ch)) {
+        if (IsDigitChar(Ch)) {
           if (!FInQuote && !FNumberOpen && !FColumnDone) FinishColumn();
           FPending += Ch;
           if (!FInQuote) FNumberOpen = true;
@@ -406,16 +410,6 @@ class TA1Reader {
   int64_t FMarks = 0;
 };
 
-// Digits with a decimal point ("1.5", ".5"): a number, not a sheet name and a reference.
-bool IsDecimalFraction(std::string_view Token) {
-  const size_t point = Token.find('.');
-  if (point == std::string_view::npos || Token.size() < 2) return false;
-  for (size_t i = 0; i < Token.size(); ++i) {
-    if (i != point && !IsDigit(Token[i])) return false;
-  }
-  return true;
-}
-
 int64_t Raised(int32_t Value, bool ZeroBased) { return static_cast<int64_t>(Value) + (ZeroBased ? 1 : 0); }
 
 // Positions far beyond any sheet are held to a range in which offsets and 32-bit reference
@@ -434,7 +428,9 @@ std::string ReferenceR1C1ToA1(std::string_view Token, int64_t Col, int64_t Row, 
 
 std::string ReferenceA1ToR1C1(std::string_view Token, int64_t Col, int64_t Row) {
   if (!Token.empty() && Token.front() != '$' && IsWholeInteger(Token)) return std::string(Token);
-  if (IsDecimalFraction(Token)) return std::string(Token);
+  // A number with a fraction or an exponent ("1.5", "1E5", "2.5E-3") is no sheet name and no
+  // reference.
+  if (IsDecimalNumber(Token)) return std::string(Token);
   return TA1Reader(ClampPosition(Col), ClampPosition(Row)).Convert(Token);
 }
 
@@ -442,9 +438,7 @@ std::string FormulaR1C1ToA1(std::string_view Formula, int32_t Col, int32_t Row, 
   const int64_t col = Raised(Col, ZeroBased);
   const int64_t row = Raised(Row, ZeroBased);
   auto convert = [&](const std::string& Token) { return ReferenceR1C1ToA1(Token, col, row, Options); };
-  TFormulaTokenizer<decltype(convert)> tokenizer(true, convert);
-  for (const char ch : Formula) tokenizer.Feed(ch, true);
-  std::string result = tokenizer.Finish();
+  std::string result = TFormulaTokenizer<decltype(convert)>(true, convert).Run(Formula);
   if ((Options & FormulaOptOpenDocument) && (Options & FormulaOptOfPrefix) && !Formula.empty() &&
       Formula.front() == '=') {
     result.insert(0, "of:");
@@ -460,9 +454,7 @@ std::string FormulaA1ToR1C1(std::string_view Formula, int32_t Col, int32_t Row, 
     if (equals != std::string_view::npos) Formula.remove_prefix(equals);
   }
   auto convert = [&](const std::string& Token) { return ReferenceA1ToR1C1(Token, col, row); };
-  TFormulaTokenizer<decltype(convert)> tokenizer(false, convert);
-  for (const char ch : Formula) tokenizer.Feed(ch, true);
-  return tokenizer.Finish();
+  return TFormulaTokenizer<decltype(convert)>(false, convert).Run(Formula);
 }
 
 int32_t ColumnIndex(std::string_view Text, bool ZeroBased) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <set>
 #include <system_error>
 #include <unordered_map>
 
+#include "base/charclass.h"
 #include "base/numtext.h"
 #include "tabulon/ksspxml.h"
 #include "tabulon/sheets.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-bool IsBlankByte(char Ch) { return static_cast<unsigned char>(Ch) <= 32; }
+bool IsBlankByte(char Ch) { return HasCharClass(Ch, kCharBlank); }
 
 // The text without leading and trailing bytes of code 32 or below.
 std::string_view TrimBlanks(std::string_view Text) {
@@ -34,8 +34,6 @@ std::string UpperAscii(std::string_view Text) {
   return result;
 }
 
-bool IsDigit(char Ch) { return Ch >= '0' && Ch <= '9'; }
-
 // The title a sheet contributes to a selection: its own title, or "list" when that is blank.
 std::string TableNameOf(const TKSheet* Sheet) {
   if (Sheet == nullptr) return "list";
@@ -43,73 +41,23 @@ std::string TableNameOf(const TKSheet* Sheet) {
   return TrimBlanks(title).empty() ? std::string("list") : title;
 }
 
-// Checks Text against [sign] digits [. digits] [(e|E) [sign] digits] with at least one mantissa
-// digit. On success Scale is the power of ten of the leading significant digit (roughly), used
-// to tell an overflow from an underflow when the value does not fit a double.
-bool IsPlainDecimal(std::string_view Text, int64_t& Scale) {
-  size_t i = 0;
-  const size_t n = Text.size();
-  if (i < n && (Text[i] == '+' || Text[i] == '-')) ++i;
-  int64_t intDigits = 0;        // integer digits after leading zeros
-  int64_t leadingFraction = 0;  // zeros after the point before the first significant digit
-  bool significant = false;
-  size_t mantissaDigits = 0;
-  while (i < n && IsDigit(Text[i])) {
-    if (Text[i] != '0') significant = true;
-    if (significant) ++intDigits;
-    ++mantissaDigits;
-    ++i;
-  }
-  if (i < n && Text[i] == '.') {
-    ++i;
-    while (i < n && IsDigit(Text[i])) {
-      if (!significant) {
-        if (Text[i] == '0') {
-          ++leadingFraction;
-        } else {
-          significant = true;
-        }
-      }
-      ++mantissaDigits;
-      ++i;
-    }
-  }
-  if (mantissaDigits == 0) return false;
-  int64_t exponent = 0;
-  if (i < n && (Text[i] == 'e' || Text[i] == 'E')) {
-    ++i;
-    bool negative = false;
-    if (i < n && (Text[i] == '+' || Text[i] == '-')) negative = Text[i++] == '-';
-    if (i >= n || !IsDigit(Text[i])) return false;
-    while (i < n && IsDigit(Text[i])) {
-      if (exponent < 1'000'000'000) exponent = exponent * 10 + (Text[i] - '0');
-      ++i;
-    }
-    if (negative) exponent = -exponent;
-  }
-  if (i != n) return false;
-  Scale = intDigits > 0 ? intDigits - 1 + exponent : -leadingFraction - 1 + exponent;
-  return true;
+// The first and the last moment that a four-digit year can name.
+constexpr TDateTimeParts kFirstNameable{1, 1, 1, 0, 0, 0, 0};
+constexpr TDateTimeParts kLastNameable{9999, 12, 31, 23, 59, 59, 0};
+
+// The calendar parts of Value, held to the nameable moments; NaN gives the epoch. The check on
+// the decoded year also catches a value that rounds up into the year 10000.
+TDateTimeParts NameableParts(TDateTime Value) {
+  if (std::isnan(Value)) return TDateTimeParts{};
+  if (Value > kDecodableDays) return kLastNameable;
+  if (Value < -kDecodableDays) return kFirstNameable;
+  const TDateTimeParts parts = DecodeDateTime(Value);
+  if (parts.Year > kLastNameable.Year) return kLastNameable;
+  if (parts.Year < kFirstNameable.Year) return kFirstNameable;
+  return parts;
 }
 
 }  // namespace
-
-bool TextToInt32(std::string_view Text, int32_t& Value) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) negative = Text[i++] == '-';
-  if (i >= Text.size()) return false;
-  const int64_t limit = negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min())
-                                 : std::numeric_limits<int32_t>::max();
-  int64_t magnitude = 0;
-  for (; i < Text.size(); ++i) {
-    if (!IsDigit(Text[i])) return false;
-    magnitude = magnitude * 10 + (Text[i] - '0');
-    if (magnitude > limit) return false;
-  }
-  Value = static_cast<int32_t>(negative ? -magnitude : magnitude);
-  return true;
-}
 
 bool PrepareSheetSelection(const TTABULON& Workbook, const TKESaveIntArray& SheetNumbers,
                            const TKESaveStrArray& SheetNames, TKESaveIntArray& PageIndexes,
@@ -200,33 +148,21 @@ void WriteXmlDeclaration(TKsspXMLWriter& Writer, std::string_view CodePageName, 
 }
 
 std::string DateTimeToXmlText(TDateTime Value) {
-  // Far outside any calendar in use the decoder's integers would overflow; such values are
-  // written as the nearest day it can still name.
-  constexpr double kLimit = 1e10;
-  if (Value > kLimit) Value = kLimit;
-  if (Value < -kLimit) Value = -kLimit;
-  const TDateTimeParts parts = DecodeDateTime(Value);
+  const TDateTimeParts parts = NameableParts(Value);
   std::string text;
   text.reserve(19);
-  text += ZeroPad(parts.Year, 4);
+  AppendZeroPadded(text, parts.Year, 4);
   text += '-';
-  text += ZeroPad(parts.Month, 2);
+  AppendZeroPadded(text, parts.Month, 2);
   text += '-';
-  text += ZeroPad(parts.Day, 2);
+  AppendZeroPadded(text, parts.Day, 2);
   text += 'T';
-  text += ZeroPad(parts.Hour, 2);
+  AppendZeroPadded(text, parts.Hour, 2);
   text += ':';
-  text += ZeroPad(parts.Minute, 2);
+  AppendZeroPadded(text, parts.Minute, 2);
   text += ':';
-  text += ZeroPad(parts.Second, 2);
+  AppendZeroPadded(text, parts.Second, 2);
   return text;
-}
-
-std::string ZeroPad(int64_t Value, int Width) {
-  std::string digits = IntText(Value);
-  if (Value < 0 || static_cast<int64_t>(digits.size()) >= Width) return digits;
-  digits.insert(0, static_cast<size_t>(Width) - digits.size(), '0');
-  return digits;
 }
 
 std::string CommaToPoint(std::string_view Text) {
@@ -244,7 +180,7 @@ double CellTextToFloat(std::string_view Text, double Default) {
     copy += ch == ',' ? '.' : ch;
   }
   int64_t scale = 0;
-  if (!IsPlainDecimal(copy, scale)) return Default;
+  if (!IsDecimalNumber(copy, &scale)) return Default;
   // from_chars knows no leading '+'.
   const char* first = copy.data();
   const char* last = copy.data() + copy.size();
@@ -275,18 +211,4 @@ bool CellTextToBool(std::string_view Text, bool Default) {
     default:
       return Default;
   }
-}
-
-std::string ColumnLetters(int64_t Index, bool ZeroBased) {
-  if (!ZeroBased && Index <= 0) return {};
-  int64_t i = ZeroBased ? Index : Index - 1;
-  char letters[16];  // 26^14 > 2^63: an int64 never needs more
-  size_t count = 0;
-  while (i >= 0) {
-    letters[count++] = static_cast<char>('A' + i % 26);
-    i = i / 26 - 1;
-  }
-  std::string result(count, ' ');
-  for (size_t k = 0; k < count; ++k) result[k] = letters[count - 1 - k];
-  return result;
 }

@@ -2,6 +2,10 @@
 // written, under which table names), the XML declaration that opens every document, the text
 // forms of dates and numbers, reading a cell's stored text back as a number or a truth value,
 // and column letter names. None of them keeps state between calls.
+//
+// ZeroPad, ColumnLetters and TextToInt32 live in the number-text unit of the base layer, which
+// the formula converter reads without the model; this header includes it, so a writer finds every
+// save helper here.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "base/datetime.h"
+#include "base/numtext.h"
 
 class TTABULON;
 class TKsspXMLWriter;
@@ -61,12 +66,11 @@ void AddNameCounter(std::string& Name, int32_t Counter);
 // The writer must be active; nothing is written before the BOM.
 void WriteXmlDeclaration(TKsspXMLWriter& Writer, std::string_view CodePageName, std::string_view BOM);
 
-// YYYY-MM-DDTHH:MM:SS of the value; milliseconds are dropped, no time zone is added.
+// YYYY-MM-DDTHH:MM:SS of the value; milliseconds are dropped, no time zone is added. A value
+// outside the days this form can name gives the nearest one it can: 0001-01-01T00:00:00 below
+// (minus infinity included), 9999-12-31T23:59:59 above (plus infinity included). NaN names no day
+// at all and gives the epoch of the serial, 1899-12-30T00:00:00.
 std::string DateTimeToXmlText(TDateTime Value);
-
-// Decimal text of Value with leading zeros up to Width digits; longer values stay as they are.
-// A negative value (not expected) gives its plain decimal text.
-std::string ZeroPad(int64_t Value, int Width);
 
 // Every ',' becomes '.'.
 std::string CommaToPoint(std::string_view Text);
@@ -79,11 +83,3 @@ double CellTextToFloat(std::string_view Text, double Default);
 // The first character decides: '-', '1', 'T', 't' give true; '0', 'F', 'f' give false; anything
 // else (and the empty text) gives Default.
 bool CellTextToBool(std::string_view Text, bool Default);
-
-// The letter name of a column: with ZeroBased 0 is A, otherwise 1 is A; 26 -> AA (zero-based),
-// 701 -> ZZ, 702 -> AAA. An index before the first column gives the empty text.
-std::string ColumnLetters(int64_t Index, bool ZeroBased);
-
-// True when Text is a whole decimal integer within 32 bits: an optional '+' or '-' followed by
-// one or more digits, nothing else (no spaces).
-bool TextToInt32(std::string_view Text, int32_t& Value);

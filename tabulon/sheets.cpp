@@ -1,20 +1,14 @@
 #include "tabulon/sheets.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstddef>
 #include <memory>
-#include <new>
 #include <stdexcept>
 #include <utility>
 
-#include "tabulon/workbook.h"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "tabulon/gridstorage.h"
 
 // ---------------------------------------------------------------------------------------------
 // Size conversions
@@ -47,160 +41,6 @@ int32_t PointsToPixels(double PixelSizeMM, double Points) {
 double PixelsToPoints(int32_t Pixels, double PixelSizeMM) {
   return RoundEven(100 * (Pixels * PixelSizeMM / kMMPerPoint)) / 100;
 }
-
-// ---------------------------------------------------------------------------------------------
-// Storage of the grid
-
-namespace tabulon_detail {
-
-// Raw memory for the large segments. On Linux they are 2 MiB aligned mappings, so that the kernel
-// can back a big column with huge pages: faulting in fresh memory page by page is what makes
-// growing a large grid slow, not constructing the cells.
-constexpr size_t kLargeSegmentBytes = size_t{2} << 20;
-
-void* AllocateLargeSegment(bool HugePages) {
-#if defined(__linux__)
-  const size_t span = 2 * kLargeSegmentBytes;
-  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<uintptr_t>(raw);
-  const uintptr_t aligned = (start + kLargeSegmentBytes - 1) & ~(kLargeSegmentBytes - 1);
-  if (aligned > start) munmap(raw, aligned - start);
-  const uintptr_t tail = aligned + kLargeSegmentBytes;
-  if (start + span > tail) munmap(reinterpret_cast<void*>(tail), start + span - tail);
-  if (HugePages) madvise(reinterpret_cast<void*>(aligned), kLargeSegmentBytes, MADV_HUGEPAGE);
-  return reinterpret_cast<void*>(aligned);
-#else
-  (void)HugePages;
-  return ::operator new(kLargeSegmentBytes);
-#endif
-}
-
-// Faults in the first Bytes of a segment in one call instead of one trap per page; a segment
-// that is not backed by a huge page would otherwise take a trap every 4 KiB. Kernels without
-// the call fault the pages in as they are touched.
-void PrefaultLargeSegment(void* Segment, size_t Bytes) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-  constexpr size_t kPage = 4096;
-  madvise(Segment, std::min(kLargeSegmentBytes, (Bytes + kPage - 1) / kPage * kPage), MADV_POPULATE_WRITE);
-#else
-  (void)Segment;
-  (void)Bytes;
-#endif
-}
-
-void FreeLargeSegment(void* Segment) {
-#if defined(__linux__)
-  munmap(Segment, kLargeSegmentBytes);
-#else
-  ::operator delete(Segment);
-#endif
-}
-
-// A growable array whose elements never move: they live in segments that are allocated as the
-// array grows and released as it shrinks. The first segments are small and double in size
-// (16, 16, 32, ... 4096 elements), so a short array costs little; from element 8192 on every
-// segment holds as many elements as fit into 2 MiB.
-template <class T>
-class TSegmentedArray {
- public:
-  TSegmentedArray() = default;
-  TSegmentedArray(const TSegmentedArray&) = delete;
-  TSegmentedArray& operator=(const TSegmentedArray&) = delete;
-  ~TSegmentedArray() { Shrink(0); }
-
-  size_t Size() const { return FSize; }
-
-  T& operator[](size_t Index) const {
-    const TPosition pos = Locate(Index);
-    return FSegments[pos.Segment][pos.Offset];
-  }
-
-  // Appends elements made by Make(void* Place) -> T* until the array holds NewSize. If Make or
-  // an allocation throws, the elements made so far stay in the array.
-  template <class TMake>
-  void Grow(size_t NewSize, TMake&& Make) {
-    while (FSize < NewSize) {
-      const TPosition pos = Locate(FSize);
-      if (pos.Segment == FSegments.size()) {
-        FSegments.reserve(FSegments.size() + 1);
-        FSegments.push_back(AllocateSegment(pos.Segment, std::min(SegmentCapacity(pos.Segment), NewSize - FSize)));
-      }
-      T* segment = FSegments[pos.Segment];
-      const size_t end = std::min(SegmentCapacity(pos.Segment), pos.Offset + (NewSize - FSize));
-      for (size_t offset = pos.Offset; offset < end; ++offset) {
-        Make(static_cast<void*>(segment + offset));
-        ++FSize;
-      }
-    }
-  }
-
-  // Destroys the elements from NewSize on, last first, and releases the segments left empty.
-  void Shrink(size_t NewSize) {
-    while (FSize > NewSize) {
-      --FSize;
-      std::destroy_at(&(*this)[FSize]);
-    }
-    const size_t keep = FSize == 0 ? 0 : Locate(FSize - 1).Segment + 1;
-    while (FSegments.size() > keep) {
-      FreeSegment(FSegments.size() - 1, FSegments.back());
-      FSegments.pop_back();
-    }
-  }
-
- private:
-  static constexpr unsigned kFirstBits = 4;               // the first segment holds 16
-  static constexpr size_t kSmallSegments = 10;            // 16, 16, 32, ..., 4096
-  static constexpr size_t kSmallEnd = size_t{1} << (kFirstBits + kSmallSegments - 1);  // 8192
-  static constexpr size_t kLargeCapacity = kLargeSegmentBytes / sizeof(T);
-  static_assert(alignof(T) <= alignof(std::max_align_t));
-  static_assert(kLargeCapacity >= 1);
-
-  struct TPosition {
-    size_t Segment;
-    size_t Offset;
-  };
-
-  static TPosition Locate(size_t Index) {
-    if (Index < kSmallEnd) {
-      const unsigned width = static_cast<unsigned>(std::bit_width(Index));
-      if (width <= kFirstBits) return {0, Index};
-      return {width - kFirstBits, Index ^ (size_t{1} << (width - 1))};
-    }
-    const size_t beyond = Index - kSmallEnd;
-    return {kSmallSegments + beyond / kLargeCapacity, beyond % kLargeCapacity};
-  }
-
-  static size_t SegmentCapacity(size_t Segment) {
-    if (Segment >= kSmallSegments) return kLargeCapacity;
-    return Segment == 0 ? size_t{1} << kFirstBits : size_t{1} << (kFirstBits + Segment - 1);
-  }
-
-  // Used: how many elements the growth that asks for the segment puts into it.
-  static T* AllocateSegment(size_t Segment, size_t Used) {
-    if (Segment < kSmallSegments)
-      return static_cast<T*>(::operator new(SegmentCapacity(Segment) * sizeof(T)));
-    // Huge pages only for a segment that is filled at once: a huge page is resident as a whole
-    // from its first touch, so the last, partly used segment of every column would otherwise
-    // cost up to 2 MiB of memory no cell uses. That one gets small pages, the used ones at once.
-    const bool filled = Used == SegmentCapacity(Segment);
-    void* memory = AllocateLargeSegment(filled);
-    if (!filled) PrefaultLargeSegment(memory, Used * sizeof(T));
-    return static_cast<T*>(memory);
-  }
-
-  static void FreeSegment(size_t Segment, T* Memory) {
-    if (Segment < kSmallSegments)
-      ::operator delete(static_cast<void*>(Memory));
-    else
-      FreeLargeSegment(Memory);
-  }
-
-  std::vector<T*> FSegments;
-  size_t FSize = 0;
-};
-
-}  // namespace tabulon_detail
 
 using tabulon_detail::TSegmentedArray;
 
@@ -292,9 +132,20 @@ uint8_t TKMergeCells::AddArea(const TKCellRect& Rect) {
   if (area.Left == area.Right && area.Top == area.Bottom) return kSingleCell;
   for (const TKCellRect& existing : FAreas)
     if (Overlap(existing, area)) return kConflict;
+  // Everything that can fail comes before the sheet changes, or undoes that change: a failed
+  // call leaves the sheet and the list exactly as they were.
+  FAreas.reserve(FAreas.size() + 1);
   if (FSheet) {
-    if (FSheet->ColCount() <= area.Right) FSheet->SetColCount(CountToReach(area.Right));
-    if (FSheet->RowCount() <= area.Bottom) FSheet->SetRowCount(CountToReach(area.Bottom));
+    const int32_t oldColCount = FSheet->ColCount();
+    const int32_t colCount = std::max(oldColCount, CountToReach(area.Right));
+    const int32_t rowCount = std::max(FSheet->RowCount(), CountToReach(area.Bottom));
+    if (colCount > oldColCount) FSheet->SetColCount(colCount);
+    try {
+      if (rowCount > FSheet->RowCount()) FSheet->SetRowCount(rowCount);
+    } catch (...) {
+      FSheet->SetColCount(oldColCount);
+      throw;
+    }
   }
   FAreas.push_back(area);
   return kAdded;
@@ -347,8 +198,7 @@ void TKRowColOptions::SetSizeMM(double Value) { FSize = MMToPoints(Value); }
 
 double TKRowColOptions::PixelSizeMM(bool Horizontal) const {
   const TTABULON* workbook = FSheet ? FSheet->Workbook() : nullptr;
-  if (!workbook) return kDefaultPixelSizeMM;
-  return Horizontal ? workbook->HorPixelSize() : workbook->VertPixelSize();
+  return workbook ? WorkbookPixelSizeMM(*workbook, Horizontal) : kDefaultPixelSizeMM;
 }
 
 int32_t TKRowColOptions::SizeToPixels(double PixelSize) const {
@@ -395,8 +245,8 @@ TKSheet::TKSheet(TTABULON* AWorkbook)
       FGrid(std::make_unique<TGrid>()),
       FMergeCells(std::make_unique<TKMergeCells>(this)),
       FSheetOptions(std::make_unique<TKSheetOptions>()) {
-  if (FWorkbook && FWorkbook->DefaultSheetOptions())
-    FSheetOptions->Assign(FWorkbook->DefaultSheetOptions());
+  if (const TKSheetOptions* defaults = FWorkbook ? WorkbookDefaultSheetOptions(*FWorkbook) : nullptr)
+    FSheetOptions->Assign(defaults);
 }
 
 TKSheet::~TKSheet() {

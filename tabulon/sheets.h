@@ -14,11 +14,19 @@
 
 #include "base/persistent.h"
 #include "tabulon/colors.h"
+#include "tabulon/sheetoptions.h"
 #include "tabulon/styles.h"
 
-class TTABULON;
 class TKSheet;
-class TKSheetOptions;  // defined in tabulon/workbook.h
+
+// The workbook (tabulon/workbook.h) lies above the sheets: it owns their list. A sheet names it
+// through this declaration only, and reads what it needs of it through the two functions below,
+// which the workbook's unit defines.
+class TTABULON;
+// The workbook's HorPixelSize (Horizontal) or VertPixelSize, in millimetres.
+double WorkbookPixelSizeMM(const TTABULON& Workbook, bool Horizontal);
+// The page settings that the workbook gives each new sheet; may be nullptr.
+const TKSheetOptions* WorkbookDefaultSheetOptions(const TTABULON& Workbook);
 
 // Millimetres per point, and the screen pixel size assumed when no workbook can be reached.
 constexpr double kMMPerPoint = 0.3528;
@@ -133,7 +141,10 @@ class TKMergeCells {
 
   // Normalises Rect and appends it: kAdded (0); kNegativeCorner (1); kConflict (2) when it
   // shares a cell with an area already in the list; kSingleCell (3). On success the sheet grows
-  // (ColCount, then RowCount) to contain the area. A refusal changes nothing.
+  // (ColCount, then RowCount) to contain the area. A refusal changes nothing. An area that
+  // reaches index INT32_MAX throws std::length_error (no grid holds it), and running out of
+  // memory while the sheet grows throws std::bad_alloc; after either the sheet and the list are
+  // exactly as they were.
   uint8_t AddArea(const TKCellRect& Rect);
   uint8_t AddAreaXY(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
   // Index of the first area whose top-left corner is (ACol, ARow); -1 if none.

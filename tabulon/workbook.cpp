@@ -21,29 +21,6 @@ void TTABULDocumentProperties::Assign(const TPersistent* Source) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// TKSheetOptions
-
-void TKSheetOptions::Assign(const TPersistent* Source) {
-  const auto* source = dynamic_cast<const TKSheetOptions*>(Source);
-  if (!source) return TPersistent::Assign(Source);
-  FActiveCol = source->FActiveCol;
-  FActiveRow = source->FActiveRow;
-  FMarginBottom = source->FMarginBottom;
-  FMarginLeft = source->FMarginLeft;
-  FMarginTop = source->FMarginTop;
-  FMarginRight = source->FMarginRight;
-  FPortraitOrientation = source->FPortraitOrientation;
-  FCenterHorizontal = source->FCenterHorizontal;
-  FCenterVertical = source->FCenterVertical;
-  FStartPageNumber = source->FStartPageNumber;
-  FHeaderMargin = source->FHeaderMargin;
-  FFooterMargin = source->FFooterMargin;
-  FHeaderData = source->FHeaderData;
-  FFooterData = source->FFooterData;
-  FPaperSize = source->FPaperSize;
-}
-
-// ---------------------------------------------------------------------------------------------
 // TTABULON
 
 TTABULON::TTABULON(TComponent* AOwner) : TComponent(AOwner) {
@@ -73,3 +50,12 @@ void TTABULON::SetVertPixelSize(double Value) {
 void TTABULON::SetDefaultSheetOptions(const TKSheetOptions* Value) {
   if (Value) FDefaultSheetOptions->Assign(Value);
 }
+
+// ---------------------------------------------------------------------------------------------
+// What a sheet reads from its workbook (declared with the sheets)
+
+double WorkbookPixelSizeMM(const TTABULON& Workbook, bool Horizontal) {
+  return Horizontal ? Workbook.HorPixelSize() : Workbook.VertPixelSize();
+}
+
+const TKSheetOptions* WorkbookDefaultSheetOptions(const TTABULON& Workbook) { return Workbook.DefaultSheetOptions(); }

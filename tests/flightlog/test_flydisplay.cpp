@@ -157,14 +157,4 @@ TEST(FlyDisplay, TimeAndDateTexts) {
   EXPECT_EQ(HeaderTimeZoneText(h), "12");
 }
 
-TEST(FlyDisplay, ZeroPaddingKeepsTheSignInFront) {
-  const struct {
-    int64_t Value;
-    int Width;
-    const char* Text;
-  } cases[] = {{0, 2, "00"}, {7, 4, "0007"}, {-5, 2, "-05"}, {-123, 2, "-123"}, {123, 2, "123"},
-               {INT64_MIN, 2, "-9223372036854775808"}};
-  for (const auto& c : cases) EXPECT_EQ(ZeroPadded(c.Value, c.Width), c.Text) << c.Value;
-}
-
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/numtext.h"
 #include "tabulon/formula.h"
 
 namespace {
@@ -119,6 +120,22 @@ INSTANTIATE_TEST_SUITE_P(
         TFormulaCase{"=A1&\"x", 3, 16, 0, false, "=R[-15]C[-2]&\"x"},
         TFormulaCase{"='My Sheet", 3, 16, 0, false, "='My Sheet"}));
 
+// Numbers with an exponent are numbers in both notations, the exponent's sign included; the
+// references they resemble (E5, AE5, E1) are still converted.
+INSTANTIATE_TEST_SUITE_P(
+    Exponents, FormulaA1ToR1C1Cases,
+    testing::Values(TFormulaCase{"=1E5+2.5E-3+A1", 3, 16, 0, false, "=1E5+2.5E-3+R[-15]C[-2]"},
+                    TFormulaCase{"=E5+AE5+1E5-E1", 3, 16, 0, false, "=R[-11]C[2]+R[-11]C[28]+1E5-R[-15]C[2]"},
+                    TFormulaCase{"=1e-5*E1+.5E2-2.E+3", 3, 16, 0, false, "=1e-5*R[-15]C[2]+.5E2-2.E+3"},
+                    TFormulaCase{"of:=[.A1]*1E-2", 3, 16, 1, false, "=R[-15]C[-2]*1E-2"},
+                    // After a whole exponent a sign is an operator again.
+                    TFormulaCase{"=2E5-3+E1", 3, 16, 0, false, "=2E5-3+R[-15]C[2]"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Exponents, FormulaR1C1ToA1Cases,
+    testing::Values(TFormulaCase{"=1E5+R1C1", 0, 0, 0, true, "=1E5+$A$1"},
+                    TFormulaCase{"=2.5E-3*R[1]C-1e+2", 0, 0, 0, true, "=2.5E-3*$A2-1e+2"}));
+
 // ---------------------------------------------------------------- single references
 
 struct TReferenceCase {
@@ -222,6 +239,15 @@ TEST(ColumnIndex, NamesAndFailures) {
 }
 
 // ---------------------------------------------------------------- properties
+
+// Letters and ColumnIndex undo each other over the whole range a sheet uses.
+TEST(ColumnLetters, InverseOfColumnIndex) {
+  for (int32_t i = 1; i <= 50000; ++i) {
+    const std::string letters = ColumnLetters(i, false);
+    ASSERT_EQ(ColumnIndex(letters, false), i) << letters;
+    ASSERT_EQ(ColumnLetters(i - 1, true), letters);
+  }
+}
 
 // A reference with explicit numbers goes to A1 and back unchanged, in every output form.
 TEST(FormulaRoundTrip, ExplicitReferencesSurviveBothDirections) {

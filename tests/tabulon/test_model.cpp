@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -565,6 +566,32 @@ TEST(MergeCells, AreaAtTheLastIndexIsRefusedWithAnErrorNotAnOverflow) {
   EXPECT_THROW(sheet.MergeCells()->AddAreaXY(0, 0, INT32_MAX, 0), std::length_error);
   EXPECT_EQ(sheet.MergeCells()->Count(), 0);
   EXPECT_EQ(sheet.ColCount(), 0);
+}
+
+// An area that the grid cannot reach throws, and the sheet stays as it was: not grown in one
+// direction before the other fails.
+TEST(MergeCells, AnAreaBeyondTheLargestSheetLeavesTheSheetAsItWas) {
+  const TKCellRect beyond[] = {
+      {1, 1, 5, INT32_MAX},          // the columns could grow, the rows cannot
+      {5, INT32_MAX, 1, 1},          // the same before normalising
+      {2, 3, INT32_MAX, 7},          // neither
+      {INT32_MAX, INT32_MAX, 0, 1},  // neither, both at the last index
+  };
+  for (const TKCellRect& area : beyond) {
+    TKSheet sheet(nullptr);
+    sheet.SetColCount(2);
+    sheet.SetRowCount(3);
+    sheet.Cell(1, 2)->SetData("kept");
+    ASSERT_EQ(sheet.MergeCells()->AddAreaXY(0, 0, 1, 0), 0);
+    EXPECT_THROW(sheet.MergeCells()->AddArea(area), std::length_error) << area.Right << "," << area.Bottom;
+    EXPECT_EQ(sheet.ColCount(), 2);
+    EXPECT_EQ(sheet.RowCount(), 3);
+    ASSERT_EQ(sheet.MergeCells()->Count(), 1);
+    EXPECT_EQ(sheet.MergeCells()->Areas(0), (TKCellRect{0, 0, 1, 0}));
+    EXPECT_EQ(sheet.Cell(1, 2)->Data(), "kept");
+    EXPECT_EQ(sheet.MergeCells()->AddAreaXY(1, 1, 5, 2), 0) << "the sheet still takes areas";
+    EXPECT_EQ(sheet.ColCount(), 6);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

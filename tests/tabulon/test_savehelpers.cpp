@@ -10,7 +10,6 @@
 
 #include "base/datetime.h"
 #include "base/streams.h"
-#include "tabulon/formula.h"
 #include "tabulon/ksspxml.h"
 #include "tabulon/savehelpers.h"
 #include "tabulon/sheets.h"
@@ -265,16 +264,29 @@ TEST(DateTimeToXmlText, CalendarAndClock) {
   }
 }
 
-TEST(ZeroPad, PadsToWidthOnly) {
+// Beyond the years 1 to 9999 the text names the nearest day it can; NaN names the epoch.
+TEST(DateTimeToXmlText, ClampsToTheNameableDays) {
+  const double inf = std::numeric_limits<double>::infinity();
   struct TCase {
-    int64_t Value;
-    int Width;
+    TDateTime Value;
     const char* Expected;
   };
-  const TCase cases[] = {{5, 2, "05"},        {0, 4, "0000"}, {0, 1, "0"},  {12345, 4, "12345"},
-                         {2012, 4, "2012"},   {7, 0, "7"},    {7, -3, "7"}, {9, 10, "0000000009"},
-                         {-5, 3, "-5"}};
-  for (const TCase& c : cases) EXPECT_EQ(ZeroPad(c.Value, c.Width), c.Expected) << c.Value << "/" << c.Width;
+  const TCase cases[] = {
+      {2e9, "9999-12-31T23:59:59"},
+      {1e300, "9999-12-31T23:59:59"},
+      {inf, "9999-12-31T23:59:59"},
+      {EncodeDate(10000, 1, 1), "9999-12-31T23:59:59"},
+      {EncodeDate(10000, 1, 1) - 1e-7, "9999-12-31T23:59:59"},  // rounds up to the year 10000
+      {EncodeDate(12345, 6, 7), "9999-12-31T23:59:59"},
+      {-2e9, "0001-01-01T00:00:00"},
+      {-1e300, "0001-01-01T00:00:00"},
+      {-inf, "0001-01-01T00:00:00"},
+      {EncodeDate(0, 12, 31), "0001-01-01T00:00:00"},
+      {EncodeDate(-50, 6, 1), "0001-01-01T00:00:00"},
+      {std::nan(""), "1899-12-30T00:00:00"},
+      {-std::nan(""), "1899-12-30T00:00:00"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(DateTimeToXmlText(c.Value), c.Expected) << c.Value;
 }
 
 TEST(CommaToPoint, ReplacesEveryComma) {
@@ -337,53 +349,6 @@ TEST(CellTextToBool, FirstCharacterDecides) {
       {"", false, false},    {" true", false, false}, {"2", true, true},
   };
   for (const TCase& c : cases) EXPECT_EQ(CellTextToBool(c.Text, c.Default), c.Expected) << c.Text << "/" << c.Default;
-}
-
-TEST(ColumnLetters, BothBases) {
-  struct TCase {
-    int64_t Index;
-    bool ZeroBased;
-    const char* Expected;
-  };
-  const TCase cases[] = {
-      {0, true, "A"},   {25, true, "Z"},    {26, true, "AA"},  {701, true, "ZZ"},  {702, true, "AAA"},
-      {-1, true, ""},   {1, false, "A"},    {26, false, "Z"},  {27, false, "AA"},  {0, false, ""},
-      {-5, false, ""},  {16384, false, "XFD"}, {2147483647, false, "FXSHRXW"},
-      {std::numeric_limits<int64_t>::min(), false, ""}, {std::numeric_limits<int64_t>::min(), true, ""},
-  };
-  for (const TCase& c : cases) EXPECT_EQ(ColumnLetters(c.Index, c.ZeroBased), c.Expected) << c.Index;
-  EXPECT_EQ(ColumnLetters(std::numeric_limits<int64_t>::max(), true).size(), 14u);
-}
-
-// Letters and ColumnIndex undo each other over the whole range a sheet uses.
-TEST(ColumnLetters, InverseOfColumnIndex) {
-  for (int32_t i = 1; i <= 50000; ++i) {
-    const std::string letters = ColumnLetters(i, false);
-    ASSERT_EQ(ColumnIndex(letters, false), i) << letters;
-    ASSERT_EQ(ColumnLetters(i - 1, true), letters);
-  }
-}
-
-TEST(TextToInt32, WholeDecimalIntegersOnly) {
-  struct TCase {
-    const char* Text;
-    bool Ok;
-    int32_t Value;
-  };
-  const TCase cases[] = {
-      {"0", true, 0},         {"-7", true, -7},        {"+7", true, 7},        {"007", true, 7},
-      {"2147483647", true, kMaxInt}, {"-2147483648", true, kMinInt}, {"2147483648", false, 0},
-      {"-2147483649", false, 0}, {"99999999999999999999", false, 0}, {"", false, 0},
-      {"-", false, 0},        {"+", false, 0},         {" 1", false, 0},       {"1 ", false, 0},
-      {"1.0", false, 0},      {"$10", false, 0},       {"0x1", false, 0},      {"--1", false, 0},
-  };
-  for (const TCase& c : cases) {
-    int32_t value = 12345;
-    EXPECT_EQ(TextToInt32(c.Text, value), c.Ok) << c.Text;
-    if (c.Ok) {
-      EXPECT_EQ(value, c.Value) << c.Text;
-    }
-  }
 }
 
 }  // namespace
