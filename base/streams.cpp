@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -76,8 +77,13 @@ fs::path FollowLinks(const std::string& FileName) {
   }
 }
 
-// The umask, which the system only gives by setting it; put back at once.
+// The process's umask. The kernel tells it in /proc/self/status; the only other way is to set it
+// and put it back, and for that moment another thread's new file would get the wrong one
+// (several saves run at once in a batch conversion), so that way is taken only without /proc.
 mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;

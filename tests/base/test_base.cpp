@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <functional>
 #include <limits>
 #include <string>
@@ -324,6 +325,24 @@ TEST(SafeFileStream, NewFileGetsTheUmasksModeAndAReplacedFileKeepsItsOwn) {
     EXPECT_EQ(ModeOf(file), mode.After) << std::oct << mode.Before;
   }
   EXPECT_FALSE(HasTemporaryFile(scratch.Path()));
+}
+
+// Saves on several threads at once (a batch conversion) each get the umask's mode: reading the
+// umask must never set it, not even for a moment.
+TEST(SafeFileStream, SavesOnManyThreadsAllGetTheUmasksMode) {
+  const TTempDir scratch;
+  const TUmaskScope umask(022);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&scratch, t] {
+      for (int i = 0; i < 100; ++i) {
+        std::string name = "f";
+        name += std::to_string(t * 1000 + i);
+        Save(scratch / name, "x");
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (const std::string& name : testsupport::ListFolder(scratch.Path())) EXPECT_EQ(ModeOf(scratch / name), 0644u) << name;
 }
 
 // Links and the file they lead to, in a scratch folder with the folders a and b and the file
