@@ -11,7 +11,7 @@
 
 #include "fuzz/fuzzcheck.h"
 #include "tabulon/excelxml.h"
-#include "tabulon/styles.h"
+#include "tabulon/richtext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string text = fuzzcheck::XmlText(Data, Size);

@@ -14,6 +14,7 @@
 #include "tabulon/cellpieces.h"
 #include "tabulon/excelstyles.h"
 #include "tabulon/mergemap.h"
+#include "tabulon/richtext.h"
 #include "tabulon/workbook.h"
 
 namespace {
