@@ -441,7 +441,7 @@ const TOdsContentWriter::TPlainCellTag& TOdsContentWriter::PlainCellTag(int32_t 
 // piece from the tags made once per style, with the bytes the general path gives. False (nothing
 // written) for any other cell, and whenever a converter must see each piece on its own.
 bool TOdsContentWriter::WritePlainCell(const TKCell& Cell) {
-  if (FPieces.PerPiece() || Cell.ShowComment() || !Cell.Formula().empty()) return false;
+  if (FPieces.PerPiece() || Cell.ShowComment() || !Cell.Formula().empty() || !Cell.HRef().empty()) return false;
   const std::string& data = Cell.Data();
   TPlainCellKind kind = TPlainCellKind::Text;
   switch (Cell.CellType()) {
@@ -454,7 +454,7 @@ bool TOdsContentWriter::WritePlainCell(const TKCell& Cell) {
     default:
       if (data.empty()) {
         kind = TPlainCellKind::Empty;
-      } else if ((CharClassesOf(data) & kCharNeedsXmlCare) || !Cell.HRef().empty()) {
+      } else if (CharClassesOf(data) & kCharNeedsXmlCare) {
         return false;
       }
       break;

@@ -718,6 +718,14 @@ const TCellCase kCellCases[] = {
      "<table:table-cell table:protected=\"true\" office:value-type=\"string\">\n"
      "<text:p><text:a xlink:href=\"http://example.org/?a=1&amp;b=2\">line1\nline2 &lt;x&gt;</text:a></text:p>\n"
      "</table:table-cell>"},
+    {"number with a link keeps the link beside its value",
+     [](TKCell& C) {
+       C.SetCellType(KCNumber);
+       C.SetData("42");
+       C.SetHRef("http://example.org/n");
+     },
+     "<table:table-cell table:protected=\"true\" office:value=\"42\" office:value-type=\"float\">\n"
+     "<text:p><text:a xlink:href=\"http://example.org/n\">42</text:a></text:p>\n</table:table-cell>"},
     {"paragraphs: empty ones between LFs, none after the last, CR dropped",
      [](TKCell& C) { C.SetData("a\r\n\nb&c\n"); },
      "<table:table-cell table:protected=\"true\" office:value-type=\"string\">\n<text:p>a</text:p>\n"
