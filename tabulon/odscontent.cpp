@@ -628,12 +628,17 @@ std::string OdsBorderText(const TKBorderStyle& Side) {
       text += " dotted";
       break;
     case KEDash:
+    case KEDashDot:
+    case KEDashDotDot:
+    case KESlantDashDot:
+      // The border styles of the format are those of CSS, which has no dash-dot line; "dashed"
+      // is the nearest, and without a style LibreOffice draws no line at all.
       text += " dashed";
       break;
     case KEDouble:
       text += " double";
       break;
-    default:  // KENone and the dash-dot kinds, which the format has no word for
+    default:  // KENone
       text += " ";
       break;
   }

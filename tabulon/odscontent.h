@@ -42,7 +42,8 @@ void WriteOdsFontFaceDecls(TKsspXMLWriter& Writer);
 void WriteOdsCellStyleProperties(const TTABULON& Workbook, TKsspXMLWriter& Writer, int32_t StyleIndex,
                                  bool IsDefault);
 
-// A border side as fo:border wants it: width, line kind, colour ("0.26pt solid #000000").
+// A border side as fo:border wants it: width, line kind, colour ("0.26pt solid #000000"). The
+// dash-dot kinds, which the format's line kinds lack, are written "dashed".
 std::string OdsBorderText(const TKBorderStyle& Side);
 
 // "true" or "false".

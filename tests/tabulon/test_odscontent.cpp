@@ -541,8 +541,10 @@ TEST(OdsTextForms, BorderText) {
   } cases[] = {
       {KEContinuous, 1, clBlack, "0.26pt solid #000000"}, {KENone, 0, clBlack, "0pt  #000000"},
       {KEDot, 2, clRed, "2.49pt dotted #FF0000"},          {KEDash, 3, clBlue, "4pt dashed #0000FF"},
-      {KEDashDot, 1, clBlack, "0.26pt  #000000"},          {KEDashDotDot, 1, clBlack, "0.26pt  #000000"},
-      {KESlantDashDot, 1, clBlack, "0.26pt  #000000"},     {KEDouble, 3, clWindow, "4pt double #FFFFFF"},
+      // The format's line kinds (those of CSS) have no dash-dot: the nearest is "dashed", and a
+      // side without a line kind is not drawn at all.
+      {KEDashDot, 1, clBlack, "0.26pt dashed #000000"},    {KEDashDotDot, 1, clBlack, "0.26pt dashed #000000"},
+      {KESlantDashDot, 2, clLime, "2.49pt dashed #00FF00"}, {KEDouble, 3, clWindow, "4pt double #FFFFFF"},
   };
   for (const auto& c : cases) {
     TKBorderStyle side;
