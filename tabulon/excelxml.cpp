@@ -14,6 +14,7 @@
 #include "tabulon/excelstyles.h"
 #include "tabulon/mergemap.h"
 #include "tabulon/richtext.h"
+#include "tabulon/sheetselection.h"
 #include "tabulon/workbook.h"
 
 namespace {
@@ -397,12 +398,8 @@ void TExcelXmlDocument::WritePageBreaks(const TKSheet& Sheet) {
 int WriteExcelXml(TTABULON& Workbook, TStream& Stream, const TKESaveIntArray& SheetNumbers,
                   const TKESaveStrArray& SheetNames, const TKTextConverter& Converter,
                   const std::string& CodePageName, const std::string& BOM) {
-  TKESaveIntArray pageIndexes;
-  TKESaveStrArray pageNames;
-  int32_t pageCount = 0;
-  const TKSheetSelectionGuard selectionGuard(pageIndexes, pageNames);
-  if (!PrepareSheetSelection(Workbook, SheetNumbers, SheetNames, pageIndexes, pageNames, pageCount))
-    return kExcelXmlNothingSelected;
+  const TSheetSelection selection(Workbook, SheetNumbers, SheetNames);
+  if (!selection.Selected()) return kExcelXmlNothingSelected;
 
   TKsspXMLWriter writer;
   writer.SetIndentWidth(1);
@@ -412,9 +409,9 @@ int WriteExcelXml(TTABULON& Workbook, TStream& Stream, const TKESaveIntArray& Sh
   TExcelXmlDocument document(Workbook, writer);
   document.WriteHead(CodePageName, BOM);
   WriteExcelStyles(Workbook, writer);
-  for (int32_t i = 0; i < pageCount; ++i)
-    document.WriteWorksheet(*Workbook.Sheets()->Sheet(pageIndexes[static_cast<size_t>(i)]),
-                            pageNames[static_cast<size_t>(i)]);
+  for (int32_t i = 0; i < selection.PageCount(); ++i)
+    document.WriteWorksheet(*Workbook.Sheets()->Sheet(selection.PageIndexes()[static_cast<size_t>(i)]),
+                            selection.PageNames()[static_cast<size_t>(i)]);
   writer.Close();
   return kExcelXmlWritten;
 }

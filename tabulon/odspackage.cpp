@@ -2,6 +2,7 @@
 
 #include "tabulon/odscontent.h"
 #include "tabulon/odszip.h"
+#include "tabulon/sheetselection.h"
 #include "tabulon/workbook.h"
 
 namespace {
@@ -97,24 +98,20 @@ int WriteOdsManifest(TStream* Stream, const TKTextConverter& Converter, const st
 int SaveWorkbookAsOds(TTABULON& Workbook, const std::string& FileName, const TKESaveIntArray& SheetNumbers,
                       const TKESaveStrArray& SheetNames, const TKTextConverter& Converter,
                       const std::string& CodePageName, const std::string& BOM) {
-  TKESaveIntArray pageIndexes;
-  TKESaveStrArray pageNames;
-  int32_t pageCount = 0;
-  const TKSheetSelectionGuard selection(pageIndexes, pageNames);
-  if (!PrepareSheetSelection(Workbook, SheetNumbers, SheetNames, pageIndexes, pageNames, pageCount))
-    return kOdsNothingSelected;
+  const TSheetSelection selection(Workbook, SheetNumbers, SheetNames);
+  if (!selection.Selected()) return kOdsNothingSelected;
 
   // Each document is deflated as it is written (content.xml on a second core while it is being
   // produced); the archive only copies the compressed bytes into the file.
   TOdsArchive archive(FileName);
   TOdsDeflateStream content, meta, settings, styles, manifest;
-  WriteOdsContent(Workbook, &content, pageIndexes, pageNames, Converter, CodePageName, BOM);
+  WriteOdsContent(Workbook, &content, selection.PageIndexes(), selection.PageNames(), Converter, CodePageName, BOM);
   content.Finish();
   WriteOdsMeta(Workbook, &meta, Converter, CodePageName, BOM);
   meta.Finish();
-  WriteOdsSettings(Workbook, &settings, pageIndexes, pageNames, Converter, CodePageName, BOM);
+  WriteOdsSettings(Workbook, &settings, selection.PageIndexes(), selection.PageNames(), Converter, CodePageName, BOM);
   settings.Finish();
-  WriteOdsStyles(Workbook, &styles, pageIndexes, pageNames, Converter, CodePageName, BOM);
+  WriteOdsStyles(Workbook, &styles, selection.PageIndexes(), selection.PageNames(), Converter, CodePageName, BOM);
   styles.Finish();
   WriteOdsManifest(&manifest, Converter, CodePageName, BOM);
   manifest.Finish();
