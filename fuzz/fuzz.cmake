@@ -10,6 +10,7 @@ endif()
 find_package(LibXml2 REQUIRED)
 
 add_library(fuzzcheck STATIC ${CMAKE_CURRENT_LIST_DIR}/fuzzcheck.cpp)
+target_include_directories(fuzzcheck PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(fuzzcheck PUBLIC LibXml2::LibXml2)
 # The checks are not what is being explored: no coverage feedback from them.
 target_compile_options(fuzzcheck PRIVATE -fno-sanitize=fuzzer-no-link)
