@@ -81,9 +81,14 @@ constexpr bool IsLetterChar(char Ch) { return HasCharClass(Ch, kCharLetter); }
 // The value of a hexadecimal digit (IsHexDigitChar(Ch) must hold): '7' 7, 'b' and 'B' 11.
 constexpr int HexDigitValue(char Ch) { return IsDigitChar(Ch) ? Ch - '0' : (Ch | 0x20) - 'a' + 10; }
 
-// The classes found in Text, ORed together: one pass tells which kinds of care a text needs.
+// The classes found in Text, ORed together: one pass tells which kinds of care a text needs. No
+// early exit: on the short texts of the hot paths a branch per byte costs more than the loads.
 constexpr TCharClass CharClassesOf(std::string_view Text) {
-  TCharClass classes = 0;
-  for (const char ch : Text) classes |= CharClass(ch);
-  return classes;
+  unsigned classes = 0;  // a full register: no narrowing on every byte of the hot loop
+  const char* p = Text.data();
+  const char* const end = p + Text.size();
+  // Two bytes a step, no vector code: texts here are a few bytes long.
+  for (; end - p >= 2; p += 2) classes |= CharClass(p[0]) | CharClass(p[1]);
+  if (p != end) classes |= CharClass(*p);
+  return static_cast<TCharClass>(classes);
 }

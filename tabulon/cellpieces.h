@@ -87,8 +87,9 @@ class TCellPieces {
     const std::string_view lineBreak = Break ? this->Break(Level) : std::string_view();
     size_t bound = lineBreak.size() + 1 + Name.size() + 2;
     for (int i = 0; i < Attrs.FCount; ++i) {
+      // ' ' name '=' quote value quote; no look at the value for its exact room.
       const TCellAttributes::TItem& item = Attrs.FItems[i];
-      bound += AttributeBound(item.Name, item.Value, Escape && !item.Plain);
+      bound += 4 + item.Name.size() + (Escape && !item.Plain ? kEscapedBytesPerByte : 1) * item.Value.size();
     }
     char* out = Reserve(bound);
     out = PutBytes(out, lineBreak);
@@ -102,15 +103,18 @@ class TCellPieces {
     *out++ = '>';
     Done(out);
   }
+  // The small pieces below are forced inline: a cell calls them several times with fixed names,
+  // and the copies of those names fold to a few moves only where they are inlined.
+  //
   // A text that is XML already.
-  void Text(std::string_view Text) { Done(PutBytes(Reserve(Text.size()), Text)); }
+  [[gnu::always_inline]] void Text(std::string_view Text) { Done(PutBytes(Reserve(Text.size()), Text)); }
   // A text escaped as the writer escapes element texts; Classes is CharClassesOf(Text).
   void EscapedText(std::string_view Text, TCharClass Classes) {
     if (!(Classes & kCharNeedsEscape)) return this->Text(Text);
     Done(PutEscaped(Reserve(EscapedBound(Text)), Text));
   }
   // "</", Name, ">", after a break when the element spans lines.
-  void EndTag(int Level, std::string_view Name, bool Break) {
+  [[gnu::always_inline]] void EndTag(int Level, std::string_view Name, bool Break) {
     const std::string_view lineBreak = Break ? this->Break(Level) : std::string_view();
     char* out = Reserve(lineBreak.size() + Name.size() + 3);
     out = PutBytes(out, lineBreak);

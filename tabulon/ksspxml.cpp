@@ -245,21 +245,6 @@ char* PutEscaped(char* Dest, std::string_view Text) {
   return Dest;
 }
 
-size_t AttributeBound(std::string_view Name, std::string_view Value, bool Escape) {
-  // ' ' name '=' quote value quote
-  return 4 + Name.size() + (Escape ? EscapedBound(Value) : Value.size());
-}
-
-char* PutAttribute(char* Dest, std::string_view Name, std::string_view Value, char Quote, bool Escape) {
-  *Dest++ = ' ';
-  Dest = PutBytes(Dest, Name);
-  *Dest++ = '=';
-  *Dest++ = Quote;
-  Dest = Escape ? PutEscaped(Dest, Value) : PutBytes(Dest, Value);
-  *Dest++ = Quote;
-  return Dest;
-}
-
 // ------------------------------------------------------------------ TKAttributes
 
 TKAttributes::~TKAttributes() { Clear(); }
@@ -362,18 +347,6 @@ std::string TKAttributes::AsText(bool Escape) const { return AsText('"', Escape)
 std::string TKAttributes::AsText() const { return AsText('"', true); }
 
 // -------------------------------------------------------------------- TKAttrList
-
-bool TKAttrList::NamedBefore(size_t Index) const {
-  for (size_t i = 0; i < Index; ++i)
-    if (FPairs[i].Name == FPairs[Index].Name) return true;
-  return false;
-}
-
-std::string_view TKAttrList::LastValueOf(size_t Index) const {
-  for (size_t i = FPairs.size() - 1; i > Index; --i)
-    if (FPairs[i].Name == FPairs[Index].Name) return FPairs[i].Value;
-  return FPairs[Index].Value;
-}
 
 bool TKAttrList::HasAny() const {
   return std::any_of(FPairs.begin(), FPairs.end(), [](const TKAttr& Pair) { return !Pair.Name.empty(); });

@@ -95,25 +95,30 @@ void AppendEscapedXml(std::string& Out, std::string_view Text);
 // For builders of pieces in a buffer of their own (TKsspXMLWriter::ReserveRaw, the cell pieces of
 // the spreadsheet writers): each Put* writes at Dest and returns the end of what it wrote.
 
+namespace ksspxml_detail {
+// N bytes (sizeof(TWord) <= N <= 2 * sizeof(TWord)) as two word moves from both ends, which
+// overlap in the middle.
+template <class TWord>
+[[gnu::always_inline]] inline void MoveEnds(char* Dest, const char* Src, size_t N) {
+  TWord head;
+  TWord tail;
+  std::memcpy(&head, Src, sizeof head);
+  std::memcpy(&tail, Src + N - sizeof tail, sizeof tail);
+  std::memcpy(Dest, &head, sizeof head);
+  std::memcpy(Dest + N - sizeof tail, &tail, sizeof tail);
+}
+}  // namespace ksspxml_detail
+
 // Copies Bytes. Most pieces are a few bytes long (names, short values, a line break with its
-// indentation), so those are copied with a few overlapping word moves instead of a call of memcpy.
-inline char* PutBytes(char* Dest, std::string_view Bytes) {
+// indentation), so those are copied with a few overlapping word moves instead of a call of memcpy;
+// always inline, so that the copy of a fixed text folds to the moves its length needs.
+[[gnu::always_inline]] inline char* PutBytes(char* Dest, std::string_view Bytes) {
   const char* src = Bytes.data();
   const size_t n = Bytes.size();
-  const auto moveEnds = [&](auto Word) {
-    // n bytes with sizeof Word <= n <= 2 * sizeof Word: two moves from both ends, which overlap in
-    // the middle.
-    decltype(Word) head;
-    decltype(Word) tail;
-    std::memcpy(&head, src, sizeof head);
-    std::memcpy(&tail, src + n - sizeof tail, sizeof tail);
-    std::memcpy(Dest, &head, sizeof head);
-    std::memcpy(Dest + n - sizeof tail, &tail, sizeof tail);
-  };
   if (n >= 8 && n <= 16) {
-    moveEnds(uint64_t{});
+    ksspxml_detail::MoveEnds<uint64_t>(Dest, src, n);
   } else if (n >= 4 && n < 8) {
-    moveEnds(uint32_t{});
+    ksspxml_detail::MoveEnds<uint32_t>(Dest, src, n);
   } else if (n > 0 && n < 4) {
     Dest[0] = src[0];
     Dest[n / 2] = src[n / 2];
@@ -124,6 +129,10 @@ inline char* PutBytes(char* Dest, std::string_view Bytes) {
   return Dest + n;
 }
 
+// The most bytes escaping makes of one byte ("&quot;"; U+FFFD takes three for one): a bound on
+// the room an escaped text takes that needs no look at the text.
+constexpr size_t kEscapedBytesPerByte = 6;
+
 // The room EscapeXml(Text, true) may take at most; Text.size() exactly when the text holds nothing
 // to escape or to replace (PutEscaped then copies it as it stands).
 size_t EscapedBound(std::string_view Text);
@@ -131,9 +140,19 @@ size_t EscapedBound(std::string_view Text);
 char* PutEscaped(char* Dest, std::string_view Text);
 
 // One attribute as the writer renders it: ' ' Name '=' Quote Value Quote, the value escaped when
-// Escape. AttributeBound is the room it may take.
-size_t AttributeBound(std::string_view Name, std::string_view Value, bool Escape);
-char* PutAttribute(char* Dest, std::string_view Name, std::string_view Value, char Quote, bool Escape);
+// Escape. AttributeBound is the room it may take. Inline: the cells of a save put millions.
+inline size_t AttributeBound(std::string_view Name, std::string_view Value, bool Escape) {
+  return 4 + Name.size() + (Escape ? EscapedBound(Value) : Value.size());
+}
+inline char* PutAttribute(char* Dest, std::string_view Name, std::string_view Value, char Quote, bool Escape) {
+  *Dest++ = ' ';
+  Dest = PutBytes(Dest, Name);
+  *Dest++ = '=';
+  *Dest++ = Quote;
+  Dest = Escape ? PutEscaped(Dest, Value) : PutBytes(Dest, Value);
+  *Dest++ = Quote;
+  return Dest;
+}
 
 // ------------------------------------------------------------------------- attributes
 
@@ -238,8 +257,16 @@ class TKAttrList {
   bool HasAny() const;
 
  private:
-  bool NamedBefore(size_t Index) const;
-  std::string_view LastValueOf(size_t Index) const;
+  bool NamedBefore(size_t Index) const {
+    for (size_t i = 0; i < Index; ++i)
+      if (FPairs[i].Name == FPairs[Index].Name) return true;
+    return false;
+  }
+  std::string_view LastValueOf(size_t Index) const {
+    for (size_t i = FPairs.size() - 1; i > Index; --i)
+      if (FPairs[i].Name == FPairs[Index].Name) return FPairs[i].Value;
+    return FPairs[Index].Value;
+  }
 
   std::span<const TKAttr> FPairs;
 };
