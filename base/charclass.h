@@ -2,7 +2,7 @@
 // classification of cell texts, rich-text and formula parsing, number texts. Each byte has a set
 // of flags; a test is one table load and a mask, and a loop that looks for any of several classes
 // ORs the flags of its bytes. Bytes from 0x80 up are UTF-8 lead and continuation bytes: they are
-// name characters for XML (the names the writers check are ASCII or UTF-8) and kNonAscii.
+// name characters for XML (the names the writers check are ASCII or UTF-8) and kCharNonAscii.
 #pragma once
 
 #include <array>
@@ -11,20 +11,34 @@
 
 using TCharClass = uint16_t;
 
+// What a writer must look at before a text can stand in an XML document.
+//
 // " ' < > &: replaced by a reference when a text or an attribute value is escaped.
 constexpr TCharClass kCharEscape = 1 << 0;
 // CR and LF.
 constexpr TCharClass kCharLineEnd = 1 << 1;
 // C0 controls other than TAB, LF and CR: XML 1.0 allows them nowhere in a document.
 constexpr TCharClass kCharForbiddenControl = 1 << 2;
-// 0x80..0xFF: part of a UTF-8 sequence.
+// 0x80..0xFF: part of a UTF-8 sequence, which may be ill-formed or a character XML forbids.
 constexpr TCharClass kCharNonAscii = 1 << 3;
+// Bytes that may have to be replaced before a text can stand in a UTF-8 document.
+constexpr TCharClass kCharXmlUnsafe = kCharForbiddenControl | kCharNonAscii;
+// Bytes an escaped text (an attribute value, an element text) cannot copy as they stand.
+constexpr TCharClass kCharNeedsEscape = kCharEscape | kCharXmlUnsafe;
+// Everything a writer must look at in a cell text before it copies the text as it stands.
+constexpr TCharClass kCharNeedsXmlCare = kCharNeedsEscape | kCharLineEnd;
+
+// Numbers.
+//
 // 0-9.
 constexpr TCharClass kCharDigit = 1 << 4;
 // 0-9, A-F, a-f.
 constexpr TCharClass kCharHexDigit = 1 << 5;
 // A-Z and a-z.
 constexpr TCharClass kCharLetter = 1 << 6;
+
+// XML names and the markup around them.
+//
 // Bytes that may start an XML name: letters, '_', ':' and every non-ASCII byte.
 constexpr TCharClass kCharNameStart = 1 << 7;
 // Bytes that may continue an XML name: name starts, digits, '-' and '.'.
@@ -36,9 +50,6 @@ constexpr TCharClass kCharBlank = 1 << 10;
 // What ends the search for the ';' of an entity or character reference: XML white space and
 // " & ' < >.
 constexpr TCharClass kCharReferenceEnd = 1 << 11;
-
-// Everything a writer must look at in a text before it copies the text as it stands.
-constexpr TCharClass kCharNeedsXmlCare = kCharEscape | kCharLineEnd | kCharForbiddenControl | kCharNonAscii;
 
 inline constexpr std::array<TCharClass, 256> kCharClasses = [] {
   std::array<TCharClass, 256> table{};
@@ -67,9 +78,17 @@ constexpr bool IsDigitChar(char Ch) { return HasCharClass(Ch, kCharDigit); }
 constexpr bool IsHexDigitChar(char Ch) { return HasCharClass(Ch, kCharHexDigit); }
 constexpr bool IsLetterChar(char Ch) { return HasCharClass(Ch, kCharLetter); }
 
-// The classes found in Text, ORed together: one pass tells which kinds of care a text needs.
+// The value of a hexadecimal digit (IsHexDigitChar(Ch) must hold): '7' 7, 'b' and 'B' 11.
+constexpr int HexDigitValue(char Ch) { return IsDigitChar(Ch) ? Ch - '0' : (Ch | 0x20) - 'a' + 10; }
+
+// The classes found in Text, ORed together: one pass tells which kinds of care a text needs. No
+// early exit: on the short texts of the hot paths a branch per byte costs more than the loads.
 constexpr TCharClass CharClassesOf(std::string_view Text) {
-  TCharClass classes = 0;
-  for (const char ch : Text) classes |= CharClass(ch);
-  return classes;
+  unsigned classes = 0;  // a full register: no narrowing on every byte of the hot loop
+  const char* p = Text.data();
+  const char* const end = p + Text.size();
+  // Two bytes a step, no vector code: texts here are a few bytes long.
+  for (; end - p >= 2; p += 2) classes |= CharClass(p[0]) | CharClass(p[1]);
+  if (p != end) classes |= CharClass(*p);
+  return static_cast<TCharClass>(classes);
 }

@@ -1,10 +1,11 @@
-// EscapeXml and AppendAmpersand on any text. The first byte picks AlwaysEscapeAmp; the rest is
-// the text, made into characters an XML document may hold (the escaper copies every other byte
-// unchanged, so bytes outside that set would say nothing about escaping).
+// EscapeXml, XmlSafeText and AppendAmpersand on any bytes. The first byte picks AlwaysEscapeAmp;
+// the rest is the text as it comes, controls and bytes that are not UTF-8 included.
 //
 // Checks: the escaped text is well-formed both as element content and as an attribute value;
-// with AlwaysEscapeAmp a reader gets the text back exactly; AppendAmpersand keeps an ampersand
-// bare only before a reference a reader resolves.
+// with AlwaysEscapeAmp a reader gets back the text with every character a document cannot hold
+// replaced (XmlSafeText), and a text that holds none comes back exactly; XmlSafeText gives text
+// it leaves alone; AppendAmpersand keeps an ampersand bare exactly before a reference a reader
+// resolves.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,18 +22,14 @@ bool IsDelimiter(char C) {
 
 // Checks what AppendAmpersand appended for the '&' at the 0-based index At: a bare '&' only where
 // a reference a reader resolves follows (else the document is rejected), and "&amp;" only where
-// none does, or where a character reference is written with more than eight digits (leading
-// zeros; escaping it then only keeps its text visible).
+// none does (else its character would be written as the reference's text).
 void CheckAmpersand(const std::string& Text, size_t At, const std::string& Appended) {
   size_t end = At + 1;
   while (end < Text.size() && Text[end] != ';' && !IsDelimiter(Text[end])) ++end;
   const bool reference = end < Text.size() && Text[end] == ';';
   const std::string candidate = reference ? Text.substr(At, end - At + 1) : std::string();
   const bool resolvable = reference && fuzzcheck::IsAcceptedReference(candidate);
-  const bool numeric = candidate.size() > 2 && candidate[1] == '#';
-  const size_t digits = numeric ? candidate.size() - (candidate[2] == 'x' ? 4 : 3) : 0;
-  const bool longNumber = numeric && digits > 8;
-  const bool ok = Appended == "&" ? resolvable : Appended == "&amp;" && (!resolvable || longNumber);
+  const bool ok = Appended == "&" ? resolvable : Appended == "&amp;" && !resolvable;
   if (!ok)
     fuzzcheck::Fail("AppendAmpersand at " + std::to_string(At + 1) + " appended " + Appended + " before " + candidate,
                     Text, Appended);
@@ -50,14 +47,19 @@ void CheckWellFormed(const std::string& Text, const std::string& Escaped, const 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size == 0) return 0;
   const bool alwaysEscapeAmp = Data[0] & 1;
-  const std::string text = fuzzcheck::XmlText(Data + 1, Size - 1);
+  const std::string text(reinterpret_cast<const char*>(Data + 1), Size - 1);
+
+  const std::string safe = XmlSafeText(text);
+  if (!IsXmlSafeText(safe) || XmlSafeText(safe) != safe) fuzzcheck::Fail("XmlSafeText left something to replace", text, safe);
+  if (fuzzcheck::XmlText(Data + 1, Size - 1) == text && safe != text)
+    fuzzcheck::Fail("XmlSafeText changed a text a document may hold", text, safe);
 
   const std::string escaped = EscapeXml(text, alwaysEscapeAmp);
   CheckWellFormed(text, escaped, "element content");
   CheckWellFormed(text, escaped, "attribute value");
   if (alwaysEscapeAmp) {
     const std::string back = fuzzcheck::RootText("<r>" + escaped + "</r>");
-    if (back != fuzzcheck::NormalizedNewlines(text))
+    if (back != fuzzcheck::NormalizedNewlines(safe))
       fuzzcheck::Fail("a reader does not get the escaped text back", text, escaped);
     std::string appended;
     AppendEscapedXml(appended, text);

@@ -1,20 +1,20 @@
-// RichTextToXML on any cell text (made into characters an XML document may hold: the converter
-// copies other bytes unchanged).
+// RichTextToXML on any cell text, controls and bytes that are not UTF-8 included.
 //
 // Checks: the result is well-formed character data inside an element that declares the html
 // prefix rich cell data uses; AppendRichTextToXML appends the same text; a text without markup
-// and without '&' comes back to a reader as it was (line breaks as the reader reports them); a
-// text without any of < > & " ' CR LF is returned unchanged.
+// and without '&' comes back to a reader as XmlSafeText made it (line breaks as the reader reports
+// them); a text a document may hold without any of < > & " ' CR LF is returned unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/fuzzcheck.h"
 #include "tabulon/excelxml.h"
-#include "tabulon/styles.h"
+#include "tabulon/ksspxml.h"
+#include "tabulon/richtext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  const std::string text = fuzzcheck::XmlText(Data, Size);
+  const std::string text(reinterpret_cast<const char*>(Data), Size);
   bool hasMarkup = false;
   const std::string converted = RichTextToXML(text, hasMarkup);
 
@@ -29,10 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (appended != "prefix" + converted || appendedMarkup != hasMarkup)
     fuzzcheck::Fail("AppendRichTextToXML differs from RichTextToXML", text, appended);
 
-  if (text.find_first_of("<>&\"'\r\n") == std::string::npos && (converted != text || hasMarkup))
+  if (text.find_first_of("<>&\"'\r\n") == std::string::npos && fuzzcheck::XmlText(Data, Size) == text &&
+      (converted != text || hasMarkup))
     fuzzcheck::Fail("a plain text was changed", text, converted);
   if (!hasMarkup && text.find('&') == std::string::npos &&
-      fuzzcheck::RootText(xml) != fuzzcheck::NormalizedNewlines(text))
+      fuzzcheck::RootText(xml) != fuzzcheck::NormalizedNewlines(XmlSafeText(text)))
     fuzzcheck::Fail("a reader does not get a text without markup back", text, converted);
   return 0;
 }

@@ -6,6 +6,8 @@
 // default style, so a list style equal to the default style carries only its font name.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 class TTABULON;
@@ -15,8 +17,11 @@ class TKsspXMLWriter;
 // Offset between a style's index in the list and the number in its ID: index 0 is "s20".
 constexpr int kExcelStyleIdOffset = 20;
 
+// The ID of the list style at Index: "s" followed by Index + kExcelStyleIdOffset.
+std::string ExcelStyleId(int32_t Index);
+
 // Writes "Styles" with the default style and every list style through Writer, which must be
-// active. Uses the writer's own attribute list and leaves it cleared.
+// active. Every element states its own attributes; the writer's own list is left empty.
 void WriteExcelStyles(const TTABULON& Workbook, TKsspXMLWriter& Writer);
 
 // Writes one "Style" element with ss:ID = ID and, when Name is not empty, ss:Name = Name. With
@@ -25,5 +30,6 @@ void WriteExcelStyles(const TTABULON& Workbook, TKsspXMLWriter& Writer);
 void WriteExcelStyle(TKsspXMLWriter& Writer, std::string_view ID, std::string_view Name, bool IsDefault,
                      const TKStyle& Style, const TKStyle& Default);
 
-// The font name as documents carry it: the model's placeholder "default" becomes "Arial".
+// The font name as documents carry it: the model's placeholder "default" becomes "Arial"
+// (DocumentFontName of tabulon/writertexts.h).
 std::string_view ExcelFontName(std::string_view ModelName);

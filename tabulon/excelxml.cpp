@@ -1,19 +1,20 @@
 #include "tabulon/excelxml.h"
 
-#include <algorithm>
-#include <array>
-#include <charconv>
-#include <cstring>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "base/charclass.h"
 #include "base/numtext.h"
 #include "base/streams.h"
+#include "tabulon/blockstream.h"
 #include "tabulon/cellpieces.h"
 #include "tabulon/excelstyles.h"
 #include "tabulon/mergemap.h"
+#include "tabulon/richtext.h"
+#include "tabulon/sheetselection.h"
 #include "tabulon/workbook.h"
 
 namespace {
@@ -21,20 +22,30 @@ namespace {
 constexpr std::string_view kSpreadsheetNamespace = "urn:schemas-microsoft-com:office:spreadsheet";
 constexpr std::string_view kOfficeNamespace = "urn:schemas-microsoft-com:office:office";
 constexpr std::string_view kExcelNamespace = "urn:schemas-microsoft-com:office:excel";
-constexpr int32_t kPrefetchRows = 4;
 
-// True for a text that RichTextToXML gives back unchanged: none of < > & " ' CR LF in it.
-bool IsPlainText(std::string_view Text) { return TextMarks(Text) == 0; }
+// What readers of the format assume where a document says nothing: the column width and the row
+// height in points, and the header and footer margin in millimetres (half an inch).
+constexpr double kFormatColumnWidth = 48;
+constexpr double kFormatRowHeight = 12.75;
+constexpr uint16_t kFormatHeaderMargin = 13;
+// The resolution stated with a paper size, in dots per inch.
+constexpr std::string_view kPrintResolution = "600";
+// The pane whose active cell the options name: the lower right one, the only one of a sheet that
+// is not split.
+constexpr std::string_view kActivePane = "3";
+
+constexpr int32_t kPrefetchRows = 4;
+constexpr size_t kFileBlockSize = size_t{1} << 20;
+
+// True for a text that RichTextToXML gives back unchanged: none of < > & " ' CR LF in it, no
+// control character, nothing but ASCII.
+bool IsPlainText(std::string_view Text) { return !(CharClassesOf(Text) & kCharNeedsXmlCare); }
 
 // Sizes whose hundredths are equal count as equal (ties round to even).
 double Hundredths(double Value) { return std::nearbyint(Value * 100); }
 
-// Appends a size in points with at most five decimals ("48", "12.75", "15.33333").
-void AppendSizeText(std::string& Out, double Value) {
-  const size_t start = Out.size();
-  AppendDecimals(Out, Value, 5);
-  std::replace(Out.begin() + static_cast<std::ptrdiff_t>(start), Out.end(), ',', '.');
-}
+// A size in points with at most five decimals ("48", "12.75", "15.33333").
+std::string SizeText(double Value) { return CommaToPoint(FormatDecimals(Value, 5)); }
 
 // Millimetres as inches, with at most Decimals decimals.
 std::string InchText(double Millimetres, int Decimals) {
@@ -49,35 +60,19 @@ class TExcelXmlDocument {
       : FWorkbook(Workbook), FWriter(Writer), FPieces(Writer) {
     const int32_t styleCount = Workbook.Styles()->Count();
     FStyleRefs.reserve(static_cast<size_t>(styleCount));
-    for (int32_t i = 0; i < styleCount; ++i) FStyleRefs.push_back(StyleRefText(i));
+    for (int32_t i = 0; i < styleCount; ++i) FStyleRefs.push_back(ExcelStyleId(i));
   }
 
   void WriteHead(const std::string& CodePageName, const std::string& BOM);
   void WriteWorksheet(const TKSheet& Sheet, const std::string& Name);
 
  private:
-  static std::string StyleRefText(int64_t Index) {
-    std::string text = "s";
-    AppendInt(text, Index + kExcelStyleIdOffset);
-    return text;
-  }
-
-  // The ID that a style index refers to, or null for no style: -1, any other negative index
-  // (an ID below "s20" would name no style and readers reject such a file) and indices beyond
-  // the style list.
-  const std::string* StyleRef(int32_t Index) {
-    if (Index < 0 || Index >= static_cast<int32_t>(FStyleRefs.size())) return nullptr;
-    return &FStyleRefs[static_cast<size_t>(Index)];
-  }
-  std::string_view Number(int64_t Value) {
-    FNumber.clear();
-    AppendInt(FNumber, Value);
-    return FNumber;
-  }
-  std::string_view SizeText(double Value) {
-    FNumber.clear();
-    AppendSizeText(FNumber, Value);
-    return FNumber;
+  // The ID that a style index refers to, or an empty text for no style: -1, any other negative
+  // index (an ID below "s20" would name no style and readers reject such a file) and indices
+  // beyond the style list.
+  std::string_view StyleRef(int32_t Index) const {
+    if (Index < 0 || Index >= static_cast<int32_t>(FStyleRefs.size())) return {};
+    return FStyleRefs[static_cast<size_t>(Index)];
   }
 
   void WriteDocumentProperties();
@@ -93,12 +88,12 @@ class TExcelXmlDocument {
   const TTABULON& FWorkbook;
   TKsspXMLWriter& FWriter;
   std::vector<std::string> FStyleRefs;  // "s20", "s21", ... by style index
-  std::string FNumber;
   std::string FRichText;
   TMergeMap FMerges;
   TCellPieces FPieces;
 
   // State of the row being written.
+  std::string FRowIndex;  // its ss:Index
   TCellAttributes FCellAttributes;
   TCellAttributes FDataAttributes;
   TCellAttributes FCommentAttributes;
@@ -110,72 +105,54 @@ class TExcelXmlDocument {
 
 void TExcelXmlDocument::WriteHead(const std::string& CodePageName, const std::string& BOM) {
   WriteXmlDeclaration(FWriter, CodePageName, BOM);
-  TKAttributes& attrs = FWriter.Attributes();
-  attrs.Clear();
-  attrs.Add("progid", "Excel.Sheet");
-  FWriter.WritePI("mso-application", true, true);
-
-  attrs.Clear();
-  attrs.Add("xmlns", kSpreadsheetNamespace);
-  attrs.Add("xmlns:o", kOfficeNamespace);
-  attrs.Add("xmlns:x", kExcelNamespace);
-  attrs.Add("xmlns:ss", kSpreadsheetNamespace);
-  attrs.Add("xmlns:html", kExcelHtmlNamespace);
-  FWriter.StartElement("Workbook", true, true, true);
-
+  FWriter.WritePI("mso-application", {{"progid", "Excel.Sheet"}}, true, true);
+  FWriter.OpenElement("Workbook", {{"xmlns", kSpreadsheetNamespace},
+                                   {"xmlns:o", kOfficeNamespace},
+                                   {"xmlns:x", kExcelNamespace},
+                                   {"xmlns:ss", kSpreadsheetNamespace},
+                                   {"xmlns:html", kExcelHtmlNamespace}});
   WriteDocumentProperties();
   WriteExcelWorkbook();
 }
 
 void TExcelXmlDocument::WriteDocumentProperties() {
   const TTABULDocumentProperties& props = *FWorkbook.DocumentProperties();
-  TKAttributes& attrs = FWriter.Attributes();
-  attrs.Clear();
-  attrs.Add("xmlns", kOfficeNamespace);
-  FWriter.StartElement("DocumentProperties", true, true, true);
-  attrs.Clear();
-  FWriter.WriteElement("Author", props.Author(), true, false, true);
-  FWriter.WriteElement("LastAuthor", props.LastAuthor(), true, false, true);
-  FWriter.WriteElement("Created", DateTimeToXmlText(props.Created()) + "Z", true, false, true);
-  FWriter.WriteElement("Company", props.Company(), true, false, true);
-  FWriter.WriteElement("Version", props.Version(), true, false, true);
+  FWriter.OpenElement("DocumentProperties", {{"xmlns", kOfficeNamespace}});
+  FWriter.TextElement("Author", props.Author());
+  FWriter.TextElement("LastAuthor", props.LastAuthor());
+  FWriter.TextElement("Created", DateTimeToXmlText(props.Created()) + "Z");
+  FWriter.TextElement("Company", props.Company());
+  FWriter.TextElement("Version", props.Version());
   FWriter.EndElement();
 }
 
 void TExcelXmlDocument::WriteExcelWorkbook() {
   const TTABULDocumentProperties& props = *FWorkbook.DocumentProperties();
-  TKAttributes& attrs = FWriter.Attributes();
-  attrs.Clear();
-  attrs.Add("xmlns", kExcelNamespace);
-  FWriter.StartElement("ExcelWorkbook", true, true, true);
-  attrs.Clear();
-  FWriter.WriteElement("WindowHeight", Number(props.WindowHeight()), true, false, true);
-  FWriter.WriteElement("WindowWidth", Number(props.WindowWidth()), true, false, true);
-  FWriter.WriteElement("WindowTopX", Number(props.WindowTopX()), true, false, true);
-  FWriter.WriteElement("WindowTopY", Number(props.WindowTopY()), true, false, true);
-  if (props.ModeR1C1()) FWriter.WriteEmptyElement("RefModeR1C1", true, true);
-  FWriter.WriteElement("ProtectStructure", "False", true, false, true);
-  FWriter.WriteElement("ProtectWindows", "False", true, false, true);
+  FWriter.OpenElement("ExcelWorkbook", {{"xmlns", kExcelNamespace}});
+  FWriter.TextElement("WindowHeight", IntText(props.WindowHeight()));
+  FWriter.TextElement("WindowWidth", IntText(props.WindowWidth()));
+  FWriter.TextElement("WindowTopX", IntText(props.WindowTopX()));
+  FWriter.TextElement("WindowTopY", IntText(props.WindowTopY()));
+  if (props.ModeR1C1()) FWriter.EmptyElement("RefModeR1C1");
+  FWriter.TextElement("ProtectStructure", "False");
+  FWriter.TextElement("ProtectWindows", "False");
   FWriter.EndElement();
 }
 
 void TExcelXmlDocument::WriteWorksheet(const TKSheet& Sheet, const std::string& Name) {
-  TKAttributes& attrs = FWriter.Attributes();
-  attrs.Clear();
-  attrs.Add("ss:Name", Name);
-  if (Sheet.Protect()) attrs.Add("ss:Protected", "1");
-  if (Sheet.RightToLeft()) attrs.Add("ss:RightToLeft", "1");
-  FWriter.StartElement("Worksheet", true, true, true);
-
-  attrs.Clear();
-  attrs.Add("ss:ExpandedColumnCount", Number(Sheet.ColCount()));
-  attrs.Add("ss:ExpandedRowCount", Number(Sheet.RowCount()));
-  if (Hundredths(Sheet.DefaultColWidth()) != 4800) attrs.Add("ss:DefaultColumnWidth", SizeText(Sheet.DefaultColWidth()));
-  if (Hundredths(Sheet.DefaultRowHeight()) != 1275)
-    attrs.Add("ss:DefaultRowHeight", SizeText(Sheet.DefaultRowHeight()));
-  attrs.Add("x:FullRows", "1");
-  attrs.Add("x:FullColumns", "1");
-  FWriter.StartElement("Table", true, true, true);
+  FWriter.OpenElement("Worksheet", {{"ss:Name", Name},
+                                    TKAttr::If(Sheet.Protect(), "ss:Protected", "1"),
+                                    TKAttr::If(Sheet.RightToLeft(), "ss:RightToLeft", "1")});
+  const double colWidth = Sheet.DefaultColWidth();
+  const double rowHeight = Sheet.DefaultRowHeight();
+  FWriter.OpenElement("Table", {{"ss:ExpandedColumnCount", IntText(Sheet.ColCount())},
+                                {"ss:ExpandedRowCount", IntText(Sheet.RowCount())},
+                                TKAttr::If(Hundredths(colWidth) != Hundredths(kFormatColumnWidth),
+                                           "ss:DefaultColumnWidth", SizeText(colWidth)),
+                                TKAttr::If(Hundredths(rowHeight) != Hundredths(kFormatRowHeight),
+                                           "ss:DefaultRowHeight", SizeText(rowHeight)),
+                                {"x:FullRows", "1"},
+                                {"x:FullColumns", "1"}});
   WriteColumns(Sheet);
   WriteRows(Sheet);
   FWriter.EndElement();
@@ -188,44 +165,44 @@ void TExcelXmlDocument::WriteWorksheet(const TKSheet& Sheet, const std::string& 
 // A column that differs from the defaults in nothing is left out; the next column written then
 // names its position.
 void TExcelXmlDocument::WriteColumns(const TKSheet& Sheet) {
-  TKAttributes& attrs = FWriter.Attributes();
   const double defaultWidth = Hundredths(Sheet.DefaultColWidth());
   bool needIndex = false;
   for (int32_t c = 0; c < Sheet.ColCount(); ++c) {
     const TKColOptions& column = *Sheet.Columns(c);
-    attrs.Clear();
-    if (Hundredths(column.Size()) != defaultWidth) attrs.Add("ss:Width", SizeText(column.Size()));
-    if (const std::string* style = StyleRef(column.StyleIndex())) attrs.Add("ss:StyleID", *style);
-    if (!column.AutoFit()) attrs.Add("ss:AutoFitWidth", "0");
-    if (column.Hidden()) attrs.Add("ss:Hidden", "1");
-    if (attrs.Count() == 0) {
+    const bool width = Hundredths(column.Size()) != defaultWidth;
+    const std::string_view style = StyleRef(column.StyleIndex());
+    if (!width && style.empty() && column.AutoFit() && !column.Hidden()) {
       needIndex = true;
       continue;
     }
-    if (needIndex) attrs.Insert(0, "ss:Index", Number(int64_t{c} + 1));
-    FWriter.WriteEmptyElement("Column", true, true);
+    FWriter.EmptyElement("Column", {TKAttr::If(needIndex, "ss:Index", IntText(int64_t{c} + 1)),
+                                    TKAttr::If(width, "ss:Width", width ? SizeText(column.Size()) : std::string()),
+                                    TKAttr::If(!style.empty(), "ss:StyleID", style),
+                                    TKAttr::If(!column.AutoFit(), "ss:AutoFitWidth", "0"),
+                                    TKAttr::If(column.Hidden(), "ss:Hidden", "1")});
     needIndex = false;
   }
-  attrs.Clear();
 }
 
 // A row with default properties and no written cell produces nothing; every "Row" written
-// carries its position. The writer's own list holds the row's attributes until the row is
-// opened, which for a row with only ss:Index happens at its first written cell.
+// carries its position. A row with nothing but its position is opened at its first written cell.
 void TExcelXmlDocument::WriteRows(const TKSheet& Sheet) {
-  TKAttributes& attrs = FWriter.Attributes();
   const double defaultHeight = Hundredths(Sheet.DefaultRowHeight());
   FMerges.Build(Sheet);
   for (int32_t r = 0; r < Sheet.RowCount(); ++r) {
     const TKRowOptions& row = *Sheet.Rows(r);
-    attrs.Clear();
-    attrs.Add("ss:Index", Number(int64_t{r} + 1));
-    if (Hundredths(row.Size()) != defaultHeight) attrs.Add("ss:Height", SizeText(row.Size()));
-    if (const std::string* style = StyleRef(row.StyleIndex())) attrs.Add("ss:StyleID", *style);
-    if (!row.AutoFit()) attrs.Add("ss:AutoFitHeight", "0");
-    if (row.Hidden()) attrs.Add("ss:Hidden", "1");
-    FRowOpen = attrs.Count() > 1;
-    if (FRowOpen) FWriter.StartElement("Row", true, true, true);
+    FRowIndex.clear();
+    AppendInt(FRowIndex, int64_t{r} + 1);
+    const bool height = Hundredths(row.Size()) != defaultHeight;
+    const std::string_view style = StyleRef(row.StyleIndex());
+    FRowOpen = height || !style.empty() || !row.AutoFit() || row.Hidden();
+    if (FRowOpen) {
+      FWriter.OpenElement("Row", {{"ss:Index", FRowIndex},
+                                  TKAttr::If(height, "ss:Height", height ? SizeText(row.Size()) : std::string()),
+                                  TKAttr::If(!style.empty(), "ss:StyleID", style),
+                                  TKAttr::If(!row.AutoFit(), "ss:AutoFitHeight", "0"),
+                                  TKAttr::If(row.Hidden(), "ss:Hidden", "1")});
+    }
     FWrittenCells = 0;
     FNeedIndex = false;
     FMerges.StartRow(r);
@@ -236,12 +213,11 @@ void TExcelXmlDocument::WriteRows(const TKSheet& Sheet) {
     for (int32_t c = 0; c < Sheet.ColCount(); ++c) WriteCell(Sheet, c, r);
     if (FRowOpen) FWriter.EndElement();
   }
-  attrs.Clear();
 }
 
 void TExcelXmlDocument::OpenRowForCell() {
   if (!FRowOpen) {
-    FWriter.StartElement("Row", true, true, true);
+    FWriter.OpenElement("Row", {{"ss:Index", FRowIndex}});
     FRowOpen = true;
   }
   FPieces.StartRow();
@@ -279,7 +255,8 @@ void TExcelXmlDocument::WriteCell(const TKSheet& Sheet, int32_t Col, int32_t Row
     FCellAttributes.Add("ss:HRef", href, false);
     if (const std::string& tip = cell.HRefScreenTip(); !tip.empty()) FCellAttributes.Add("x:HRefScreenTip", tip, false);
   }
-  if (const std::string* style = StyleRef(cell.CellStyle())) FCellAttributes.Add("ss:StyleID", *style, true);
+  if (const std::string_view style = StyleRef(cell.CellStyle()); !style.empty())
+    FCellAttributes.Add("ss:StyleID", style, true);
 
   const std::string& data = cell.Data();
   const bool hasData = !data.empty() || hasFormula;
@@ -313,7 +290,8 @@ void TExcelXmlDocument::WriteCell(const TKSheet& Sheet, int32_t Col, int32_t Row
   FPieces.Tag(0, "Cell", FCellAttributes, true, false);
   bool hasMarkup = false;
   if (hasData) {
-    // A value without markup characters or line breaks is its own XML text.
+    // A value without markup characters, line breaks or bytes that need a look is its own XML
+    // text.
     const bool plain = IsPlainText(data);
     if (!plain) {
       FRichText.clear();
@@ -339,65 +317,49 @@ void TExcelXmlDocument::WriteCell(const TKSheet& Sheet, int32_t Col, int32_t Row
 
 void TExcelXmlDocument::WriteWorksheetOptions(const TKSheet& Sheet) {
   const TKSheetOptions& options = *Sheet.SheetOptions();
-  TKAttributes& attrs = FWriter.Attributes();
-  attrs.Clear();
-  attrs.Add("xmlns", kExcelNamespace);
-  FWriter.StartElement("WorksheetOptions", true, true, true);
+  FWriter.OpenElement("WorksheetOptions", {{"xmlns", kExcelNamespace}});
   WritePageSetup(options);
-
-  attrs.Clear();
   if (options.PaperSize() != 0) {
-    FWriter.StartElement("Print", true, true, true);
-    FWriter.WriteEmptyElement("ValidPrinterInfo", true, true);
-    FWriter.WriteElement("PaperSizeIndex", Number(options.PaperSize()), true, false, true);
-    FWriter.WriteElement("HorizontalResolution", "600", true, false, true);
-    FWriter.WriteElement("VerticalResolution", "600", true, false, true);
+    FWriter.OpenElement("Print");
+    FWriter.EmptyElement("ValidPrinterInfo");
+    FWriter.TextElement("PaperSizeIndex", IntText(options.PaperSize()));
+    FWriter.TextElement("HorizontalResolution", kPrintResolution);
+    FWriter.TextElement("VerticalResolution", kPrintResolution);
     FWriter.EndElement();
   }
-  if (Sheet.Selected()) FWriter.WriteEmptyElement("Selected", true, true);
+  if (Sheet.Selected()) FWriter.EmptyElement("Selected");
   if (options.ActiveCol() != 0 || options.ActiveRow() != 0) {
-    FWriter.StartElement("Panes", true, true, true);
-    FWriter.StartElement("Pane", true, true, true);
-    FWriter.WriteElement("Number", "3", true, false, true);
-    if (options.ActiveRow() != 0) FWriter.WriteElement("ActiveRow", Number(options.ActiveRow()), true, false, true);
-    if (options.ActiveCol() != 0) FWriter.WriteElement("ActiveCol", Number(options.ActiveCol()), true, false, true);
+    FWriter.OpenElement("Panes");
+    FWriter.OpenElement("Pane");
+    FWriter.TextElement("Number", kActivePane);
+    if (options.ActiveRow() != 0) FWriter.TextElement("ActiveRow", IntText(options.ActiveRow()));
+    if (options.ActiveCol() != 0) FWriter.TextElement("ActiveCol", IntText(options.ActiveCol()));
     FWriter.EndElement();
     FWriter.EndElement();
   }
-  if (Sheet.TabColor() != clWindow)
-    FWriter.WriteElement("TabColorIndex", Number(static_cast<int32_t>(Sheet.TabColor())), true, false, true);
+  if (Sheet.TabColor() != clWindow) FWriter.TextElement("TabColorIndex", IntText(static_cast<int32_t>(Sheet.TabColor())));
   FWriter.EndElement();
 }
 
 void TExcelXmlDocument::WritePageSetup(const TKSheetOptions& Options) {
-  TKAttributes& attrs = FWriter.Attributes();
-  attrs.Clear();
-  FWriter.StartElement("PageSetup", true, true, true);
-
-  if (!Options.PortraitOrientation()) attrs.Add("x:Orientation", "Landscape");
-  if (Options.CenterHorizontal()) attrs.Add("x:CenterHorizontal", "1");
-  if (Options.CenterVertical()) attrs.Add("x:CenterVertical", "1");
-  if (Options.StartPageNumber() != 1) attrs.Add("x:StartPageNumber", Number(Options.StartPageNumber()));
-  if (attrs.Count() > 0) FWriter.WriteEmptyElement("Layout", true, true);
-
-  attrs.Clear();
-  attrs.Add("x:Bottom", InchText(Options.MarginBottom(), 15));
-  attrs.Add("x:Left", InchText(Options.MarginLeft(), 15));
-  attrs.Add("x:Right", InchText(Options.MarginRight(), 15));
-  attrs.Add("x:Top", InchText(Options.MarginTop(), 15));
-  FWriter.WriteEmptyElement("PageMargins", true, true);
-
-  // Header and footer: the margin is written only where it departs from the usual 13 mm.
+  FWriter.OpenElement("PageSetup");
+  FWriter.EmptyElementIfAny("Layout", {TKAttr::If(!Options.PortraitOrientation(), "x:Orientation", "Landscape"),
+                                       TKAttr::If(Options.CenterHorizontal(), "x:CenterHorizontal", "1"),
+                                       TKAttr::If(Options.CenterVertical(), "x:CenterVertical", "1"),
+                                       TKAttr::If(Options.StartPageNumber() != 1, "x:StartPageNumber",
+                                                  IntText(Options.StartPageNumber()))});
+  FWriter.EmptyElement("PageMargins", {{"x:Bottom", InchText(Options.MarginBottom(), 15)},
+                                       {"x:Left", InchText(Options.MarginLeft(), 15)},
+                                       {"x:Right", InchText(Options.MarginRight(), 15)},
+                                       {"x:Top", InchText(Options.MarginTop(), 15)}});
+  // Header and footer: the margin is written only where it departs from the format's own.
   const auto headerFooter = [&](std::string_view Element, uint16_t Margin, const std::string& Data) {
     if (Data.empty()) return;
-    attrs.Clear();
-    if (Margin != 13) attrs.Add("x:Margin", InchText(Margin, 2));
-    attrs.Add("x:Data", Data);
-    FWriter.WriteEmptyElement(Element, true, true);
+    FWriter.EmptyElement(Element, {TKAttr::If(Margin != kFormatHeaderMargin, "x:Margin", InchText(Margin, 2)),
+                                   {"x:Data", Data}});
   };
   headerFooter("Header", Options.HeaderMargin(), Options.HeaderData());
   headerFooter("Footer", Options.FooterMargin(), Options.FooterData());
-  attrs.Clear();
   FWriter.EndElement();
 }
 
@@ -410,18 +372,15 @@ void TExcelXmlDocument::WritePageBreaks(const TKSheet& Sheet) {
     for (int32_t i = 1; i < Count; ++i) {
       if (!HasBreak(i)) continue;
       if (!outerOpen) {
-        FWriter.Attributes().Clear();
-        FWriter.Attributes().Add("xmlns", kExcelNamespace);
-        FWriter.StartElement("PageBreaks", true, true, true);
-        FWriter.Attributes().Clear();
+        FWriter.OpenElement("PageBreaks", {{"xmlns", kExcelNamespace}});
         outerOpen = true;
       }
       if (!groupOpen) {
-        FWriter.StartElement(Group, static_cast<const TKAttributes*>(nullptr), true, true, true);
+        FWriter.OpenElement(Group);
         groupOpen = true;
       }
-      FWriter.StartElement(Item, static_cast<const TKAttributes*>(nullptr), true, true, true);
-      FWriter.WriteElement(Field, Number(i), static_cast<const TKAttributes*>(nullptr), true, false, true);
+      FWriter.OpenElement(Item);
+      FWriter.TextElement(Field, IntText(i));
       FWriter.EndElement();
     }
     if (groupOpen) FWriter.EndElement();
@@ -434,53 +393,13 @@ void TExcelXmlDocument::WritePageBreaks(const TKSheet& Sheet) {
   if (outerOpen) FWriter.EndElement();
 }
 
-// Passes the writer's 4 KB blocks on to a file in blocks of BlockSize bytes, so that a large
-// document costs a few hundred system calls rather than tens of thousands. Flush before the file
-// is committed; bytes still held when the object dies are dropped (the save failed anyway).
-class TBlockWriteStream : public TStream {
- public:
-  TBlockWriteStream(TStream& Target, size_t BlockSize) : FTarget(Target) { FBuffer.reserve(BlockSize); }
-
-  int64_t Read(void*, int64_t) override { return 0; }
-  void Write(const void* Buffer, int64_t Count) override {
-    if (Count <= 0) return;
-    const auto count = static_cast<size_t>(Count);
-    if (FBuffer.size() + count > FBuffer.capacity()) Flush();
-    if (count >= FBuffer.capacity()) {
-      FTarget.Write(Buffer, Count);
-      return;
-    }
-    const char* bytes = static_cast<const char*>(Buffer);
-    FBuffer.insert(FBuffer.end(), bytes, bytes + count);
-  }
-  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
-    Flush();
-    return FTarget.Seek(Offset, Origin);
-  }
-  void Flush() {
-    if (FBuffer.empty()) return;
-    FTarget.Write(FBuffer.data(), static_cast<int64_t>(FBuffer.size()));
-    FBuffer.clear();
-  }
-
- private:
-  TStream& FTarget;
-  std::vector<char> FBuffer;
-};
-
-constexpr size_t kFileBlockSize = size_t{1} << 20;
-
 }  // namespace
 
 int WriteExcelXml(TTABULON& Workbook, TStream& Stream, const TKESaveIntArray& SheetNumbers,
                   const TKESaveStrArray& SheetNames, const TKTextConverter& Converter,
                   const std::string& CodePageName, const std::string& BOM) {
-  TKESaveIntArray pageIndexes;
-  TKESaveStrArray pageNames;
-  int32_t pageCount = 0;
-  const TKSheetSelectionGuard selectionGuard(pageIndexes, pageNames);
-  if (!PrepareSheetSelection(Workbook, SheetNumbers, SheetNames, pageIndexes, pageNames, pageCount))
-    return kExcelXmlNothingSelected;
+  const TSheetSelection selection(Workbook, SheetNumbers, SheetNames);
+  if (!selection.Selected()) return kExcelXmlNothingSelected;
 
   TKsspXMLWriter writer;
   writer.SetIndentWidth(1);
@@ -490,9 +409,9 @@ int WriteExcelXml(TTABULON& Workbook, TStream& Stream, const TKESaveIntArray& Sh
   TExcelXmlDocument document(Workbook, writer);
   document.WriteHead(CodePageName, BOM);
   WriteExcelStyles(Workbook, writer);
-  for (int32_t i = 0; i < pageCount; ++i)
-    document.WriteWorksheet(*Workbook.Sheets()->Sheet(pageIndexes[static_cast<size_t>(i)]),
-                            pageNames[static_cast<size_t>(i)]);
+  for (int32_t i = 0; i < selection.PageCount(); ++i)
+    document.WriteWorksheet(*Workbook.Sheets()->Sheet(selection.PageIndexes()[static_cast<size_t>(i)]),
+                            selection.PageNames()[static_cast<size_t>(i)]);
   writer.Close();
   return kExcelXmlWritten;
 }
@@ -507,7 +426,8 @@ int SaveWorkbookAsExcelXml(TTABULON& Workbook, const std::string& FileName, cons
     return kExcelXmlNotCreated;
   }
   // Without a selection the target becomes an empty file, as a created-then-abandoned file would.
-  TBlockWriteStream blocks(*stream, kFileBlockSize);
+  const auto block = std::make_unique_for_overwrite<char[]>(kFileBlockSize);
+  TBlockWriteStream blocks(*stream, std::span(block.get(), kFileBlockSize));
   const int result = WriteExcelXml(Workbook, blocks, SheetNumbers, SheetNames, Converter, CodePageName, BOM);
   blocks.Flush();
   stream->Commit();

@@ -12,13 +12,21 @@
 //   TKsspXMLWriter W;
 //   W.SetIndentWidth(1);
 //   W.OpenStream(&Stream);                     // or OpenFile(Name); both return false on failure
-//   W.Attributes().Add("version", "1.0");
-//   W.Attributes().Add("encoding", "UTF-8");
-//   W.WritePI("xml", false, true);             // <?xml version="1.0" encoding="UTF-8"?>
-//   W.Attributes().Clear();
-//   W.StartElement("root", true, true, true);  // CR LF <root>
-//   W.WriteElement("child", "a < b");          // CR LF ' ' <child>a &lt; b</child>
+//   W.WritePI("xml", {{"version", "1.0"}, {"encoding", "UTF-8"}}, false, true);
+//                                              // <?xml version="1.0" encoding="UTF-8"?>
+//   W.OpenElement("root", {{"id", "7"}});      // CR LF <root id="7">
+//   W.TextElement("child", "a < b");           // CR LF ' ' <child>a &lt; b</child>
 //   W.Close();                                 // CR LF </root> CR LF, then the buffer is written
+//
+// Attributes are best stated at the call, as above (TKAttrList). The writer also keeps one list
+// of its own, Attributes(), which the overloads without an attribute argument write: fill it,
+// make the call, clear it before the next element that must not repeat them.
+//
+// Escaped texts (attribute values and element texts written with Escape) come out as text an XML
+// 1.0 document declared as UTF-8 may hold: markup characters become references, and characters
+// XML forbids (C0 controls other than TAB, LF and CR, U+FFFE, U+FFFF) and bytes that are not
+// well-formed UTF-8 become U+FFFD. Texts written without Escape are the caller's XML and go out as
+// they stand.
 //
 // To replace a file atomically, open a TSafeFileStream, hand it to OpenStream, Close the writer
 // and then Commit the stream.
@@ -26,6 +34,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -34,6 +43,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/contract.h"
 #include "base/persistent.h"
 #include "base/streams.h"
 
@@ -44,21 +54,109 @@ using TKTextConverter = std::function<std::string(const std::string&)>;
 // One attribute: [0] the name, [1] the value.
 using TKAttrArray = std::array<std::string, 2>;
 
+// ---------------------------------------------------------------------------- XML text
+
+// True for a character XML 1.0 allows in a document: TAB, LF, CR, U+0020..U+D7FF,
+// U+E000..U+FFFD and U+10000..U+10FFFF.
+bool IsXmlChar(char32_t Code);
+
+// U+FFFD REPLACEMENT CHARACTER in UTF-8: what stands for a character a document cannot hold.
+inline constexpr std::string_view kXmlReplacementChar = "\xEF\xBF\xBD";
+
+// Text as characters an XML 1.0 document declared as UTF-8 may hold: every character XML forbids
+// (C0 controls other than TAB, LF and CR; U+FFFE; U+FFFF) becomes U+FFFD, and so does every
+// ill-formed UTF-8 sequence (an overlong form, a surrogate, a value above U+10FFFF, a stray
+// continuation byte, a sequence cut short), one U+FFFD for each longest start of a sequence that
+// could still have become well-formed ("\xE2\x82" gives one, "\xFF\xFF" two). Everything else,
+// markup characters included, stays as it is. A text of ASCII letters, digits and punctuation is
+// copied in one piece.
+void AppendXmlSafeText(std::string& Out, std::string_view Text);
+std::string XmlSafeText(std::string_view Text);
+// True when XmlSafeText(Text) == Text.
+bool IsXmlSafeText(std::string_view Text);
+
 // Replaces '"', '\'', '<' and '>' by their references. An ampersand becomes "&amp;" when
 // AlwaysEscapeAmp; otherwise AppendAmpersand decides whether it starts a reference that stays.
-// Everything else (control characters, bytes 128..255) is copied unchanged.
+// Characters a document cannot hold become U+FFFD as in XmlSafeText; everything else (TAB, CR,
+// LF, well-formed UTF-8) is copied unchanged.
 std::string EscapeXml(const std::string& Text, bool AlwaysEscapeAmp);
 
 // Appends to Output either a bare '&' (the ampersand at the 1-based position Pos of Text starts a
 // reference a reader resolves: a ';' comes before any TAB, LF, CR, space, '"', '&', '\'', '<' or
 // '>', and the name between is amp, lt, gt, quot, apos or a character reference to a character
-// XML allows) or "&amp;" (anything else).
+// XML allows, with any number of leading zeros) or "&amp;" (anything else).
 void AppendAmpersand(const std::string& Text, int Pos, std::string& Output);
 
 // Appends EscapeXml(Text, true) to Out; copies Text in one piece when it holds nothing to escape.
 void AppendEscapedXml(std::string& Out, std::string_view Text);
 
-// An ordered list of attribute name/value pairs.
+// ------------------------------------------------------------ pieces built in place
+
+// For builders of pieces in a buffer of their own (TKsspXMLWriter::ReserveRaw, the cell pieces of
+// the spreadsheet writers): each Put* writes at Dest and returns the end of what it wrote.
+
+namespace ksspxml_detail {
+// N bytes (sizeof(TWord) <= N <= 2 * sizeof(TWord)) as two word moves from both ends, which
+// overlap in the middle.
+template <class TWord>
+[[gnu::always_inline]] inline void MoveEnds(char* Dest, const char* Src, size_t N) {
+  TWord head;
+  TWord tail;
+  std::memcpy(&head, Src, sizeof head);
+  std::memcpy(&tail, Src + N - sizeof tail, sizeof tail);
+  std::memcpy(Dest, &head, sizeof head);
+  std::memcpy(Dest + N - sizeof tail, &tail, sizeof tail);
+}
+}  // namespace ksspxml_detail
+
+// Copies Bytes. Most pieces are a few bytes long (names, short values, a line break with its
+// indentation), so those are copied with a few overlapping word moves instead of a call of memcpy;
+// always inline, so that the copy of a fixed text folds to the moves its length needs.
+[[gnu::always_inline]] inline char* PutBytes(char* Dest, std::string_view Bytes) {
+  const char* src = Bytes.data();
+  const size_t n = Bytes.size();
+  if (n >= 8 && n <= 16) {
+    ksspxml_detail::MoveEnds<uint64_t>(Dest, src, n);
+  } else if (n >= 4 && n < 8) {
+    ksspxml_detail::MoveEnds<uint32_t>(Dest, src, n);
+  } else if (n > 0 && n < 4) {
+    Dest[0] = src[0];
+    Dest[n / 2] = src[n / 2];
+    Dest[n - 1] = src[n - 1];
+  } else if (n > 16) {
+    std::memcpy(Dest, src, n);
+  }
+  return Dest + n;
+}
+
+// The most bytes escaping makes of one byte ("&quot;"; U+FFFD takes three for one): a bound on
+// the room an escaped text takes that needs no look at the text.
+constexpr size_t kEscapedBytesPerByte = 6;
+
+// The room EscapeXml(Text, true) may take at most; Text.size() exactly when the text holds nothing
+// to escape or to replace (PutEscaped then copies it as it stands).
+size_t EscapedBound(std::string_view Text);
+// Writes EscapeXml(Text, true); Dest has room for EscapedBound(Text) bytes.
+char* PutEscaped(char* Dest, std::string_view Text);
+
+// One attribute as the writer renders it: ' ' Name '=' Quote Value Quote, the value escaped when
+// Escape. AttributeBound is the room it may take. Inline: the cells of a save put millions.
+inline size_t AttributeBound(std::string_view Name, std::string_view Value, bool Escape) {
+  return 4 + Name.size() + (Escape ? EscapedBound(Value) : Value.size());
+}
+inline char* PutAttribute(char* Dest, std::string_view Name, std::string_view Value, char Quote, bool Escape) {
+  *Dest++ = ' ';
+  Dest = PutBytes(Dest, Name);
+  *Dest++ = '=';
+  *Dest++ = Quote;
+  Dest = Escape ? PutEscaped(Dest, Value) : PutBytes(Dest, Value);
+  *Dest++ = Quote;
+  return Dest;
+}
+
+// ------------------------------------------------------------------------- attributes
+
+// An ordered list of attribute name/value pairs that owns its texts.
 class TKAttributes : public TPersistent {
  public:
   TKAttributes() = default;
@@ -101,17 +199,79 @@ class TKAttributes : public TPersistent {
   // Appends AsText(QuoteChar, Escape, KeepEmpty) to Out without building a temporary.
   void AppendText(std::string& Out, char QuoteChar, bool Escape, bool KeepEmpty = true) const;
 
+  // Calls Visit(Name, Value) for each pair in list order.
+  template <class TVisit>
+  void ForEachPair(TVisit&& Visit) const {
+    for (int i = 0; i < FCount; ++i) {
+      const TKAttrArray& pair = FItems[static_cast<size_t>(i)];
+      Visit(std::string_view(pair[0]), std::string_view(pair[1]));
+    }
+  }
+
  private:
-  friend class TKsspXMLWriter;
-  // The exact length of the attribute text, and the text written to Dest (returns its end).
-  size_t TextLength(bool Escape, bool KeepEmpty) const;
-  char* WriteText(char* Dest, char QuoteChar, bool Escape, bool KeepEmpty) const;
+  // With a pair named Name present: the first of them takes Value, and the result is true.
+  bool ReplaceValue(std::string_view Name, std::string_view Value);
 
   // Slots 0..FCount-1 are in use; the slots beyond are kept so that refilling a cleared list
   // reuses their string storage.
   std::vector<TKAttrArray> FItems;
   int FCount = 0;
 };
+
+// One attribute stated at a writer call: views of a name and a value that live at least until
+// the call returns (literals, the model's strings, temporaries of the call's own expression).
+// A pair with an empty name is left out, so TKAttr::If states an attribute that is written only
+// under a condition.
+struct TKAttr {
+  constexpr TKAttr(std::string_view AName, std::string_view AValue) : Name(AName), Value(AValue) {}
+  // A TKAttrArray converts, so lists of pairs fit wherever a TKAttrList is taken.
+  TKAttr(const TKAttrArray& Pair) : Name(Pair[0]), Value(Pair[1]) {}
+  static constexpr TKAttr If(bool Condition, std::string_view AName, std::string_view AValue) {
+    return {Condition ? AName : std::string_view(), AValue};
+  }
+
+  std::string_view Name;
+  std::string_view Value;
+};
+
+// The attributes of one writer call, in the order written: W.OpenElement("Row", {{"ss:Index",
+// "3"}, TKAttr::If(Hidden, "ss:Hidden", "1")}). Pairs with an empty name are left out, and a
+// later pair of a name that came before gives its value to the first one and is not written
+// itself (as TKAttributes::Add with ReplaceExisting collects them). A view: build it in the call.
+class TKAttrList {
+ public:
+  TKAttrList() = default;
+  TKAttrList(std::initializer_list<TKAttr> Pairs) : FPairs(Pairs.begin(), Pairs.size()) {}
+  explicit TKAttrList(std::span<const TKAttr> Pairs) : FPairs(Pairs) {}
+
+  // Calls Visit(Name, Value) for each attribute written, in order.
+  template <class TVisit>
+  void ForEachPair(TVisit&& Visit) const {
+    for (size_t i = 0; i < FPairs.size(); ++i) {
+      const std::string_view name = FPairs[i].Name;
+      if (name.empty() || NamedBefore(i)) continue;
+      Visit(name, LastValueOf(i));
+    }
+  }
+  // True when at least one attribute is written.
+  bool HasAny() const;
+
+ private:
+  bool NamedBefore(size_t Index) const {
+    for (size_t i = 0; i < Index; ++i)
+      if (FPairs[i].Name == FPairs[Index].Name) return true;
+    return false;
+  }
+  std::string_view LastValueOf(size_t Index) const {
+    for (size_t i = FPairs.size() - 1; i > Index; --i)
+      if (FPairs[i].Name == FPairs[Index].Name) return FPairs[i].Value;
+    return FPairs[Index].Value;
+  }
+
+  std::span<const TKAttr> FPairs;
+};
+
+// ------------------------------------------------------------------------------ writer
 
 // One open element of the writer's stack.
 struct TKOpenElement {
@@ -139,7 +299,8 @@ class TKsspXMLWriter {
   int Depth() const { return FDepth; }
   int BufferLimit() const { return FBufferLimit; }
   bool Active() const { return FActive; }
-  bool OwnsStream() const { return FOwnsStream; }
+  // True while the stream was created by OpenFile (and is freed by Close).
+  bool OwnsStream() const { return FOwnedStream != nullptr; }
   TStream* Stream() const { return FStream; }
   const TKTextConverter& Converter() const { return FConverter; }
   bool LineBreaks() const { return FLineBreaks; }
@@ -169,14 +330,12 @@ class TKsspXMLWriter {
 
   // BreakBefore: a line break and indentation before the piece. BreakBeforeEnd: the element's
   // end tag (and for WriteElement the text) starts on a new line. Escape: attribute values (and
-  // WriteElement's text) are escaped. A null Attrs means no attributes.
+  // WriteElement's text) are escaped. Attributes come from Attrs (null: none), from a list stated
+  // at the call (TKAttrList), or, in the overloads without either, from the own Attributes().
   void StartElement(std::string_view Name, const TKAttributes* Attrs, bool BreakBefore, bool BreakBeforeEnd,
                     bool Escape);
   void StartElement(std::string_view Name, bool BreakBefore, bool BreakBeforeEnd, bool Escape);
-  // Pairs are collected with ReplaceExisting (a later pair of the same name replaces the value of
-  // an earlier one); the own Attributes stay untouched.
-  void StartElement(std::string_view Name, std::initializer_list<TKAttrArray> Pairs, bool BreakBefore,
-                    bool BreakBeforeEnd, bool Escape);
+  void StartElement(std::string_view Name, TKAttrList Attrs, bool BreakBefore, bool BreakBeforeEnd, bool Escape);
   void StartElement(std::string_view Name, const TKAttributes* Attrs, bool, bool) = delete;  // missing flag
   void EndElement();
 
@@ -184,6 +343,8 @@ class TKsspXMLWriter {
                     bool BreakBeforeEnd, bool Escape);
   void WriteElement(std::string_view Name, std::string_view Text, bool BreakBefore, bool BreakBeforeEnd,
                     bool Escape);
+  void WriteElement(std::string_view Name, std::string_view Text, TKAttrList Attrs, bool BreakBefore,
+                    bool BreakBeforeEnd, bool Escape);
   // Own Attributes; BreakBefore true, BreakBeforeEnd false, Escape true.
   void WriteElement(std::string_view Name, std::string_view Text);
   void WriteElement(std::string_view Name, std::string_view Text, const TKAttributes* Attrs, bool,
@@ -191,13 +352,29 @@ class TKsspXMLWriter {
 
   void WriteEmptyElement(std::string_view Name, const TKAttributes* Attrs, bool BreakBefore, bool Escape);
   void WriteEmptyElement(std::string_view Name, bool BreakBefore, bool Escape);
+  void WriteEmptyElement(std::string_view Name, TKAttrList Attrs, bool BreakBefore, bool Escape);
   // Own Attributes; BreakBefore true, Escape true.
   void WriteEmptyElement(std::string_view Name);
   void WriteEmptyElement(std::string_view Name, const TKAttributes* Attrs, bool) = delete;  // missing flag
 
   void WritePI(std::string_view Name, const TKAttributes* Attrs, bool BreakBefore, bool Escape);
   void WritePI(std::string_view Name, bool BreakBefore, bool Escape);
+  void WritePI(std::string_view Name, TKAttrList Attrs, bool BreakBefore, bool Escape);
   void WritePI(std::string_view Name, const TKAttributes* Attrs, bool) = delete;  // missing flag
+
+  // The element forms of documents laid out one element per line, attribute values and texts
+  // escaped: OpenElement is StartElement with BreakBefore and BreakBeforeEnd (its end tag, from
+  // EndElement, stands on a line of its own); EmptyElement is WriteEmptyElement with BreakBefore;
+  // TextElement is WriteElement with BreakBefore, on one line.
+  void OpenElement(std::string_view Name, TKAttrList Attrs = {}) { StartElement(Name, Attrs, true, true, true); }
+  void EmptyElement(std::string_view Name, TKAttrList Attrs = {}) { WriteEmptyElement(Name, Attrs, true, true); }
+  void TextElement(std::string_view Name, std::string_view Text, TKAttrList Attrs = {}) {
+    WriteElement(Name, Text, Attrs, true, false, true);
+  }
+  // EmptyElement, left out when no attribute of Attrs is written (every one a condition not met).
+  void EmptyElementIfAny(std::string_view Name, TKAttrList Attrs) {
+    if (Attrs.HasAny()) EmptyElement(Name, Attrs);
+  }
 
   // "<![CDATA[" Text "]]>"; with EscapeTerminator every "]]>" inside Text becomes "]]&gt;".
   void WriteCDataSection(std::string_view Text, bool EscapeTerminator, bool BreakBefore);
@@ -205,16 +382,22 @@ class TKsspXMLWriter {
   // converter only when UseConverter (a byte-order mark goes out unconverted).
   void WriteVerbatim(std::string_view Text, bool UseConverter, bool BreakBefore);
 
-  // For builders of ready pieces (the cells of the spreadsheet writers): room for Bound bytes at
-  // the end of the buffer, then CommitRaw with the end of what was written there. The bytes go
-  // out as they are, past the converter, so only for a writer without one; nothing happens to
-  // the open elements.
+  // For builders of ready pieces (the cells of the spreadsheet writers): ReserveRaw gives room
+  // for Bound bytes at the end of the buffer, valid until the next call of the writer; CommitRaw
+  // then takes the bytes up to End, which must lie within that room. The bytes go out as they
+  // are, past the converter, so only for a writer without one; nothing happens to the open
+  // elements. Both are checked in debug and sanitizer builds.
   char* ReserveRaw(size_t Bound) {
+    VENTOREL_ASSERT(FActive);
     if (FBuffer.size() - FLength < Bound) [[unlikely]]
       GrowBuffer(Bound);
+#if VENTOREL_CONTRACTS_ON
+    FReservedEnd = FLength + Bound;
+#endif
     return FBuffer.data() + FLength;
   }
   void CommitRaw(const char* End) {
+    VENTOREL_ASSERT(End >= FBuffer.data() + FLength && End <= FBuffer.data() + FReservedEnd);
     FLength = static_cast<size_t>(End - FBuffer.data());
     FlushIfFull();
   }
@@ -234,9 +417,24 @@ class TKsspXMLWriter {
   // The line break and indentation before a piece at nesting level Levels, or an empty text when
   // BreakBefore or LineBreaks is false.
   std::string_view BreakText(bool BreakBefore, int Levels);
-  // Builds and appends Open Name ATTRS Close, preceded by the break for the current depth.
-  void TagPiece(std::string_view Open, std::string_view Name, const TKAttributes* Attrs, std::string_view Close,
+  // Builds and appends Open Name ATTRS Close, preceded by the break for the current depth; Attrs
+  // is a TKAttributes or a TKAttrList (anything with ForEachPair).
+  template <class TAttrs>
+  void TagPiece(std::string_view Open, std::string_view Name, const TAttrs* Attrs, std::string_view Close,
                 bool BreakBefore, bool Escape);
+  // A tag that opens nothing (an empty element, a processing instruction), flushed at the limit.
+  template <class TAttrs>
+  void StandaloneTag(std::string_view Open, std::string_view Name, const TAttrs* Attrs, std::string_view Close,
+                     bool BreakBefore, bool Escape);
+  // StartElement and WriteElement for either kind of attributes.
+  template <class TAttrs>
+  void StartElementWith(std::string_view Name, const TAttrs* Attrs, bool BreakBefore, bool BreakBeforeEnd,
+                        bool Escape);
+  template <class TAttrs>
+  void WriteElementWith(std::string_view Name, std::string_view Text, const TAttrs* Attrs, bool BreakBefore,
+                        bool BreakBeforeEnd, bool Escape);
+  // The element text of WriteElement: a bare break when the element spans lines, then Text.
+  void ElementText(std::string_view Text, bool BreakBeforeEnd, bool Escape);
 
   char FQuoteChar = '"';
   TKAttributes FAttributes;
@@ -244,11 +442,13 @@ class TKsspXMLWriter {
   int FDepth = 0;
   std::vector<char> FBuffer;  // its size is the capacity; FLength bytes are in use
   size_t FLength = 0;
+#if VENTOREL_CONTRACTS_ON
+  size_t FReservedEnd = 0;  // the end of the room the last ReserveRaw gave
+#endif
   int FBufferLimit = 4096;
   bool FActive = false;
   TStream* FStream = nullptr;
-  std::unique_ptr<TStream> FOwnedStream;
-  bool FOwnsStream = false;
+  std::unique_ptr<TStream> FOwnedStream;  // set while the stream came from OpenFile
   TKTextConverter FConverter;
   bool FLineBreaks = true;
   std::string FLineBreakText = "\r\n";
@@ -256,5 +456,4 @@ class TKsspXMLWriter {
   int FIndentWidth = 0;
   std::string FIndentUnit;
   std::string FBreakCache;  // LineBreakText followed by IndentUnit repeated, grown on demand
-  TKAttributes FPairScratch;
 };

@@ -3,58 +3,86 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <compare>
+#include <map>
+#include <span>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "base/charclass.h"
 #include "base/numtext.h"
 #include "tabulon/cellpieces.h"
 #include "tabulon/mergemap.h"
 #include "tabulon/sheets.h"
 #include "tabulon/workbook.h"
+#include "tabulon/writertexts.h"
 
-const TOdsNamespace kOdsNamespaces[kOdsNamespaceCount] = {
-    {"xmlns:office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0"},
-    {"xmlns:style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0"},
-    {"xmlns:text", "urn:oasis:names:tc:opendocument:xmlns:text:1.0"},
-    {"xmlns:table", "urn:oasis:names:tc:opendocument:xmlns:table:1.0"},
-    {"xmlns:draw", "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"},
-    {"xmlns:fo", "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"},
-    {"xmlns:xlink", "http://www.w3.org/1999/xlink"},
-    {"xmlns:dc", "http://purl.org/dc/elements/1.1/"},
-    {"xmlns:meta", "urn:oasis:names:tc:opendocument:xmlns:meta:1.0"},
-    {"xmlns:number", "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"},
-    {"xmlns:presentation", "urn:oasis:names:tc:opendocument:xmlns:presentation:1.0"},
-    {"xmlns:svg", "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"},
-    {"xmlns:chart", "urn:oasis:names:tc:opendocument:xmlns:chart:1.0"},
-    {"xmlns:dr3d", "urn:oasis:names:tc:opendocument:xmlns:dr3d:1.0"},
-    {"xmlns:math", "http://www.w3.org/1998/Math/MathML"},
-    {"xmlns:form", "urn:oasis:names:tc:opendocument:xmlns:form:1.0"},
-    {"xmlns:script", "urn:oasis:names:tc:opendocument:xmlns:script:1.0"},
-    {"xmlns:ooo", "http://openoffice.org/2004/office"},
-    {"xmlns:ooow", "http://openoffice.org/2004/writer"},
-    {"xmlns:oooc", "http://openoffice.org/2004/calc"},
-    {"xmlns:dom", "http://www.w3.org/2001/xml-events"},
-    {"xmlns:xforms", "http://www.w3.org/2002/xforms"},
-    {"xmlns:xsd", "http://www.w3.org/2001/XMLSchema"},
-    {"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"},
-    {"xmlns:rpt", "http://openoffice.org/2005/report"},
-    {"xmlns:of", "urn:oasis:names:tc:opendocument:xmlns:of:1.2"},
-    {"xmlns:xhtml", "http://www.w3.org/1999/xhtml"},
-    {"xmlns:grddl", "http://www.w3.org/2003/g/data-view#"},
-    {"xmlns:tableooo", "http://openoffice.org/2009/table"},
-    {"xmlns:field", "urn:openoffice:names:experimental:ooo-ms-interop:xmlns:field:1.0"},
-    {"xmlns:formx", "urn:openoffice:names:experimental:ooxml-odf-interop:xmlns:form:1.0"},
-    {"xmlns:css3t", "http://www.w3.org/TR/css3-text/"},
-    {"office:version", "1.2"},
-};
+// ------------------------------------------------------------------- namespace sets
 
-void AddOdsNamespaces(TKsspXMLWriter& Writer, std::initializer_list<int> Numbers) {
-  for (const int number : Numbers) {
-    if (number < 1 || number > kOdsNamespaceCount) continue;
-    const TOdsNamespace& entry = kOdsNamespaces[number - 1];
-    Writer.Attributes().Add(entry.Name, entry.Value, false);
+namespace {
+
+constexpr TKAttr kNsOffice{"xmlns:office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0"};
+constexpr TKAttr kNsStyle{"xmlns:style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0"};
+constexpr TKAttr kNsText{"xmlns:text", "urn:oasis:names:tc:opendocument:xmlns:text:1.0"};
+constexpr TKAttr kNsTable{"xmlns:table", "urn:oasis:names:tc:opendocument:xmlns:table:1.0"};
+constexpr TKAttr kNsDraw{"xmlns:draw", "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"};
+constexpr TKAttr kNsFo{"xmlns:fo", "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"};
+constexpr TKAttr kNsXlink{"xmlns:xlink", "http://www.w3.org/1999/xlink"};
+constexpr TKAttr kNsDc{"xmlns:dc", "http://purl.org/dc/elements/1.1/"};
+constexpr TKAttr kNsMeta{"xmlns:meta", "urn:oasis:names:tc:opendocument:xmlns:meta:1.0"};
+constexpr TKAttr kNsNumber{"xmlns:number", "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"};
+constexpr TKAttr kNsPresentation{"xmlns:presentation", "urn:oasis:names:tc:opendocument:xmlns:presentation:1.0"};
+constexpr TKAttr kNsSvg{"xmlns:svg", "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"};
+constexpr TKAttr kNsChart{"xmlns:chart", "urn:oasis:names:tc:opendocument:xmlns:chart:1.0"};
+constexpr TKAttr kNsDr3d{"xmlns:dr3d", "urn:oasis:names:tc:opendocument:xmlns:dr3d:1.0"};
+constexpr TKAttr kNsMath{"xmlns:math", "http://www.w3.org/1998/Math/MathML"};
+constexpr TKAttr kNsForm{"xmlns:form", "urn:oasis:names:tc:opendocument:xmlns:form:1.0"};
+constexpr TKAttr kNsScript{"xmlns:script", "urn:oasis:names:tc:opendocument:xmlns:script:1.0"};
+constexpr TKAttr kNsOoo{"xmlns:ooo", "http://openoffice.org/2004/office"};
+constexpr TKAttr kNsOoow{"xmlns:ooow", "http://openoffice.org/2004/writer"};
+constexpr TKAttr kNsOooc{"xmlns:oooc", "http://openoffice.org/2004/calc"};
+constexpr TKAttr kNsDom{"xmlns:dom", "http://www.w3.org/2001/xml-events"};
+constexpr TKAttr kNsXforms{"xmlns:xforms", "http://www.w3.org/2002/xforms"};
+constexpr TKAttr kNsXsd{"xmlns:xsd", "http://www.w3.org/2001/XMLSchema"};
+constexpr TKAttr kNsXsi{"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"};
+constexpr TKAttr kNsRpt{"xmlns:rpt", "http://openoffice.org/2005/report"};
+constexpr TKAttr kNsOf{"xmlns:of", "urn:oasis:names:tc:opendocument:xmlns:of:1.2"};
+constexpr TKAttr kNsXhtml{"xmlns:xhtml", "http://www.w3.org/1999/xhtml"};
+constexpr TKAttr kNsGrddl{"xmlns:grddl", "http://www.w3.org/2003/g/data-view#"};
+constexpr TKAttr kNsTableooo{"xmlns:tableooo", "http://openoffice.org/2009/table"};
+constexpr TKAttr kNsField{"xmlns:field", "urn:openoffice:names:experimental:ooo-ms-interop:xmlns:field:1.0"};
+constexpr TKAttr kNsFormx{"xmlns:formx", "urn:openoffice:names:experimental:ooxml-odf-interop:xmlns:form:1.0"};
+constexpr TKAttr kNsCss3t{"xmlns:css3t", "http://www.w3.org/TR/css3-text/"};
+constexpr TKAttr kNsConfig{"xmlns:config", "urn:oasis:names:tc:opendocument:xmlns:config:1.0"};
+constexpr TKAttr kNsManifest{"xmlns:manifest", "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"};
+constexpr TKAttr kOfficeVersion{"office:version", "1.2"};
+constexpr TKAttr kManifestVersion{"manifest:version", "1.2"};
+
+constexpr TKAttr kContentNamespaces[] = {
+    kNsOffice, kNsStyle,  kNsText,  kNsTable, kNsDraw,  kNsFo,     kNsXlink,    kNsDc,     kNsMeta,
+    kNsNumber, kNsPresentation, kNsSvg, kNsChart, kNsDr3d, kNsMath, kNsForm, kNsScript, kNsOoo,
+    kNsOoow,   kNsOooc,   kNsDom,   kNsXforms, kNsXsd,  kNsXsi,    kNsRpt,      kNsOf,     kNsXhtml,
+    kNsGrddl,  kNsTableooo, kNsField, kNsFormx, kNsCss3t, kOfficeVersion};
+// content.xml's set without the form, schema and field namespaces that only content uses.
+constexpr TKAttr kStylesNamespaces[] = {
+    kNsOffice, kNsStyle, kNsText,   kNsTable, kNsDraw,  kNsFo,   kNsXlink, kNsDc,    kNsMeta, kNsNumber,
+    kNsPresentation, kNsSvg, kNsChart, kNsDr3d, kNsMath, kNsForm, kNsScript, kNsOoo, kNsOoow, kNsOooc,
+    kNsDom,    kNsRpt,   kNsOf,     kNsXhtml, kNsGrddl, kNsTableooo, kNsCss3t, kOfficeVersion};
+constexpr TKAttr kMetaNamespaces[] = {kNsOffice, kNsXlink, kNsDc, kNsMeta, kNsOoo, kNsGrddl, kOfficeVersion};
+constexpr TKAttr kSettingsNamespaces[] = {kNsOffice, kNsXlink, kNsConfig, kNsOoo, kOfficeVersion};
+constexpr TKAttr kManifestNamespaces[] = {kNsManifest, kManifestVersion};
+
+}  // namespace
+
+TKAttrList OdsNamespaces(TOdsDocument Document) {
+  switch (Document) {
+    case TOdsDocument::Content: return TKAttrList(kContentNamespaces);
+    case TOdsDocument::Styles: return TKAttrList(kStylesNamespaces);
+    case TOdsDocument::Meta: return TKAttrList(kMetaNamespaces);
+    case TOdsDocument::Settings: return TKAttrList(kSettingsNamespaces);
+    case TOdsDocument::Manifest: return TKAttrList(kManifestNamespaces);
   }
+  return {};
 }
 
 void SetUpOdsWriter(TKsspXMLWriter& Writer, const TKTextConverter& Converter) {
@@ -63,25 +91,17 @@ void SetUpOdsWriter(TKsspXMLWriter& Writer, const TKTextConverter& Converter) {
   Writer.SetConverter(Converter);
 }
 
+// ------------------------------------------------------------------------- content
+
 namespace {
 
 constexpr int32_t kPrefetchRows = 4;
-
-// The element forms of the document outside the cells ("open" and "empty"); cells are written as
-// pieces in the same forms.
-void OpenElement(TKsspXMLWriter& W, std::string_view Name) { W.StartElement(Name, true, true, true); }
-void EmptyElement(TKsspXMLWriter& W, std::string_view Name) { W.WriteEmptyElement(Name, true, true); }
 
 // Prefix followed by the decimal number: "co0", "ro12", "ce3".
 std::string NumberedName(std::string_view Prefix, int64_t Number) {
   std::string name(Prefix);
   AppendInt(name, Number);
   return name;
-}
-
-// The model's font name "default" stands for the font every consumer has.
-std::string_view DocumentFontName(const std::string& ModelName) {
-  return ModelName == TFont::kDefaultName ? std::string_view("Arial") : std::string_view(ModelName);
 }
 
 const char* VerticalAlignText(TKVerticalAlignment Value) {
@@ -113,13 +133,6 @@ const char* TextAlignText(TKHorizontalAlignment Value) {
   }
 }
 
-// "#" and the six hex digits of a colour.
-std::string HashColorText(TColor Color) {
-  std::string text(1, '#');
-  text += ColorToHex(Color);
-  return text;
-}
-
 bool IsAbsentSide(const TKBorderStyle& Side) { return Side.LineStyle() == KEContinuous && Side.Weight() == 0; }
 
 void AddBorderSide(TKAttributes& Attrs, const TKBorder& Border, int Index) {
@@ -138,13 +151,47 @@ void AddFontTriple(TKAttributes& Attrs, std::string_view First, std::string_view
   Attrs.Add(std::string("style:") + std::string(Base) + "-complex", Value);
 }
 
+// True when Text already is OdsNumberText of its own value, so that it can be the office:value as
+// it stands: an optional '-', digits without a leading zero (a lone 0 before the point), an
+// optional point with digits that do not end in 0, at most 14 digits in all (their double gives
+// them back exactly, and rounded to 15 significant digits keeps its decimal exponent), and not
+// "-0". A report holds millions of such cells; parsing each one and formatting it again was a
+// quarter of the time content.xml took.
+bool IsOdsNumberText(std::string_view Text) {
+  size_t i = Text.size() > 0 && Text[0] == '-' ? 1 : 0;
+  const size_t integerStart = i;
+  while (i < Text.size() && IsDigitChar(Text[i])) ++i;
+  const size_t integerDigits = i - integerStart;
+  if (integerDigits == 0 || (integerDigits > 1 && Text[integerStart] == '0')) return false;
+  size_t fractionDigits = 0;
+  if (i < Text.size()) {
+    if (Text[i] != '.') return false;
+    const size_t fractionStart = ++i;
+    while (i < Text.size() && IsDigitChar(Text[i])) ++i;
+    fractionDigits = i - fractionStart;
+    if (i != Text.size() || fractionDigits == 0 || Text.back() == '0') return false;
+  }
+  if (integerDigits + fractionDigits > 14) return false;
+  return !(integerStart == 1 && fractionDigits == 0 && Text[1] == '0');
+}
+
+// What a row style writes; rows whose styles would write the same share one.
+struct TRowStyle {
+  std::string Height;
+  bool PageBreak = false;
+  bool OptimalHeight = false;
+  std::string Background;
+
+  friend auto operator<=>(const TRowStyle&, const TRowStyle&) = default;
+};
+
 // The steps of one WriteOdsContent call, with its style number tables.
 class TOdsContentWriter {
  public:
   TOdsContentWriter(const TTABULON& Workbook, TKsspXMLWriter& Writer, const TKESaveIntArray& PageIndexes,
                     const TKESaveStrArray& PageNames)
-      : FWorkbook(Workbook), FWriter(Writer), FAttrs(Writer.Attributes()), FPageIndexes(PageIndexes),
-        FPageNames(PageNames), FStyles(*Workbook.Styles()), FPieces(Writer) {
+      : FWorkbook(Workbook), FWriter(Writer), FPageIndexes(PageIndexes), FPageNames(PageNames),
+        FStyles(*Workbook.Styles()), FPieces(Writer) {
     for (int32_t s = 0; s < FStyles.Count(); ++s) {
       FCellStyleNames.push_back(NumberedName("ce", s));
       FStyleProtects.push_back(FStyles.Items(s)->Protect());
@@ -162,9 +209,15 @@ class TOdsContentWriter {
   const TKSheet* SheetAt(size_t Position) const {
     return FWorkbook.Sheets()->Sheet(FPageIndexes[Position]);
   }
+  // Gives each column or row of the selected sheets (ItemCount of a sheet, numbered from 0) the
+  // number of the automatic style it uses: a running number counts every item visited, across
+  // sheets; an item whose KeyOf (what its style would say) came before takes that item's style,
+  // one with a new key writes a style under its own number with WriteStyle.
+  template <class TKey, class TItemCount, class TKeyOf, class TWriteStyle>
+  void NumberStyles(std::vector<std::vector<int32_t>>& Numbers, TItemCount ItemCount, TKeyOf KeyOf,
+                    TWriteStyle WriteStyle);
   void WriteOdsColumnStyle(const TKColOptions& Column, int32_t Number);
-  void WriteOdsRowStyle(const std::string& HeightText, bool PageBreak, bool OptimalHeight,
-                        const std::string& Background, int32_t Number);
+  void WriteOdsRowStyle(const TRowStyle& Style, int32_t Number);
   void WriteOdsTable(size_t Position, const TKSheet* Sheet, const std::string& TableName);
   void WriteOdsCell(const TKSheet& Sheet, int32_t Col, int32_t Row);
   // The paragraphs of a text without a link at cell level Level (1: the cell's own, 2: its
@@ -186,7 +239,6 @@ class TOdsContentWriter {
 
   const TTABULON& FWorkbook;
   TKsspXMLWriter& FWriter;
-  TKAttributes& FAttrs;
   const TKESaveIntArray& FPageIndexes;
   const TKESaveStrArray& FPageNames;
   const TKStyles& FStyles;
@@ -214,95 +266,82 @@ std::string_view TOdsContentWriter::CellStyleName(int32_t Index) {
   return FScratchName;
 }
 
-void TOdsContentWriter::WriteColumnStyles() {
-  // Columns share a style when their whole-pixel widths and page-break flags are equal, across
-  // sheets too; the first column of a group writes it under its running number.
-  std::unordered_map<uint64_t, int32_t> shared;
+template <class TKey, class TItemCount, class TKeyOf, class TWriteStyle>
+void TOdsContentWriter::NumberStyles(std::vector<std::vector<int32_t>>& Numbers, TItemCount ItemCount, TKeyOf KeyOf,
+                                     TWriteStyle WriteStyle) {
+  std::map<TKey, int32_t> shared;
   int32_t n = 0;
-  FColumnStyleNumbers.resize(FPageIndexes.size());
+  Numbers.resize(FPageIndexes.size());
   for (size_t p = 0; p < FPageIndexes.size(); ++p) {
     const TKSheet* sheet = SheetAt(p);
-    const int32_t colCount = sheet ? sheet->ColCount() : 0;
-    std::vector<int32_t>& numbers = FColumnStyleNumbers[p];
-    numbers.assign(static_cast<size_t>(colCount), -1);
-    for (int32_t c = 0; c < colCount; ++c, ++n) {
-      const TKColOptions& column = *sheet->Columns(c);
-      const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(column.SizePix())) << 1) |
-                           (column.PageBreak() ? 1u : 0u);
-      const auto [it, added] = shared.try_emplace(key, n);
-      if (added) WriteOdsColumnStyle(column, n);
-      numbers[static_cast<size_t>(c)] = it->second;
+    const int32_t count = sheet ? ItemCount(*sheet) : 0;
+    std::vector<int32_t>& numbers = Numbers[p];
+    numbers.assign(static_cast<size_t>(count), -1);
+    for (int32_t i = 0; i < count; ++i, ++n) {
+      const auto [it, added] = shared.try_emplace(KeyOf(*sheet, i), n);
+      if (added) WriteStyle(*sheet, i, it->first, n);
+      numbers[static_cast<size_t>(i)] = it->second;
     }
   }
 }
 
+void TOdsContentWriter::WriteColumnStyles() {
+  // Columns share a style when their whole-pixel widths and page-break flags are equal, across
+  // sheets too; the centimetre text comes from the first column of a group.
+  NumberStyles<std::pair<int32_t, bool>>(
+      FColumnStyleNumbers, [](const TKSheet& Sheet) { return Sheet.ColCount(); },
+      [](const TKSheet& Sheet, int32_t Col) {
+        const TKColOptions& column = *Sheet.Columns(Col);
+        return std::pair(column.SizePix(), column.PageBreak());
+      },
+      [this](const TKSheet& Sheet, int32_t Col, const auto&, int32_t Number) {
+        WriteOdsColumnStyle(*Sheet.Columns(Col), Number);
+      });
+}
+
 void TOdsContentWriter::WriteOdsColumnStyle(const TKColOptions& Column, int32_t Number) {
-  FAttrs.Clear();
-  FAttrs.Add("style:name", NumberedName("co", Number));
-  FAttrs.Add("style:family", "table-column");
-  OpenElement(FWriter, "style:style");
-  FAttrs.Clear();
-  FAttrs.Add("fo:break-before", Column.PageBreak() ? "column" : "auto");
-  FAttrs.Add("style:column-width", OdsLengthText(Column.SizeMM()));
-  EmptyElement(FWriter, "style:table-column-properties");
+  FWriter.OpenElement("style:style", {{"style:name", NumberedName("co", Number)}, {"style:family", "table-column"}});
+  FWriter.EmptyElement("style:table-column-properties", {{"fo:break-before", Column.PageBreak() ? "column" : "auto"},
+                                                         {"style:column-width", OdsLengthText(Column.SizeMM())}});
   FWriter.EndElement();
 }
 
 void TOdsContentWriter::WriteRowStyles() {
   // Rows share a style only when every property the style writes is equal: height text, page
   // break, optimal-height flag and background colour.
-  std::unordered_map<std::string, int32_t> shared;
-  std::string key;
-  int32_t m = 0;
-  const TKStyle& defaultStyle = *FStyles.DefaultStyle();
-  FRowStyleNumbers.resize(FPageIndexes.size());
-  for (size_t p = 0; p < FPageIndexes.size(); ++p) {
-    const TKSheet* sheet = SheetAt(p);
-    const int32_t rowCount = sheet ? sheet->RowCount() : 0;
-    std::vector<int32_t>& numbers = FRowStyleNumbers[p];
-    numbers.assign(static_cast<size_t>(rowCount), -1);
-    for (int32_t r = 0; r < rowCount; ++r, ++m) {
-      const TKRowOptions& row = *sheet->Rows(r);
-      const std::string height = OdsLengthText(row.SizeMM());
-      const bool optimal = std::fabs(row.Size() - sheet->DefaultRowHeight()) < 0.001;
-      std::string background;
-      const int32_t styleIndex = row.StyleIndex();
-      if (styleIndex >= 0 && styleIndex < FStyles.Count()) {
-        const TColor color = FStyles.Items(styleIndex)->BGColor();
-        if (color != defaultStyle.BGColor()) background = HashColorText(color);
-      }
-      key = height;
-      key += row.PageBreak() ? "|1" : "|0";
-      key += optimal ? '1' : '0';
-      key += background;
-      const auto [it, added] = shared.try_emplace(key, m);
-      if (added) WriteOdsRowStyle(height, row.PageBreak(), optimal, background, m);
-      numbers[static_cast<size_t>(r)] = it->second;
-    }
-  }
+  const TColor defaultBackground = FStyles.DefaultStyle()->BGColor();
+  NumberStyles<TRowStyle>(
+      FRowStyleNumbers, [](const TKSheet& Sheet) { return Sheet.RowCount(); },
+      [&](const TKSheet& Sheet, int32_t Row) {
+        const TKRowOptions& row = *Sheet.Rows(Row);
+        TRowStyle style;
+        style.Height = OdsLengthText(row.SizeMM());
+        style.PageBreak = row.PageBreak();
+        style.OptimalHeight = std::fabs(row.Size() - Sheet.DefaultRowHeight()) < 0.001;
+        const int32_t styleIndex = row.StyleIndex();
+        if (styleIndex >= 0 && styleIndex < FStyles.Count()) {
+          const TColor color = FStyles.Items(styleIndex)->BGColor();
+          if (color != defaultBackground) style.Background = ColorHashText(color);
+        }
+        return style;
+      },
+      [this](const TKSheet&, int32_t, const TRowStyle& Style, int32_t Number) { WriteOdsRowStyle(Style, Number); });
 }
 
-void TOdsContentWriter::WriteOdsRowStyle(const std::string& HeightText, bool PageBreak, bool OptimalHeight,
-                                         const std::string& Background, int32_t Number) {
-  FAttrs.Clear();
-  FAttrs.Add("style:name", NumberedName("ro", Number));
-  FAttrs.Add("style:family", "table-row");
-  OpenElement(FWriter, "style:style");
-  FAttrs.Clear();
-  FAttrs.Add("fo:break-before", PageBreak ? "page" : "auto");
-  FAttrs.Add("style:row-height", HeightText);
-  if (OptimalHeight) FAttrs.Add("style:use-optimal-row-height", "true");
-  if (!Background.empty()) FAttrs.Add("fo:background-color", Background);
-  EmptyElement(FWriter, "style:table-row-properties");
+void TOdsContentWriter::WriteOdsRowStyle(const TRowStyle& Style, int32_t Number) {
+  FWriter.OpenElement("style:style", {{"style:name", NumberedName("ro", Number)}, {"style:family", "table-row"}});
+  FWriter.EmptyElement("style:table-row-properties",
+                       {{"fo:break-before", Style.PageBreak ? "page" : "auto"},
+                        {"style:row-height", Style.Height},
+                        TKAttr::If(Style.OptimalHeight, "style:use-optimal-row-height", "true"),
+                        TKAttr::If(!Style.Background.empty(), "fo:background-color", Style.Background)});
   FWriter.EndElement();
 }
 
 void TOdsContentWriter::WriteCellStyles() {
   for (int32_t s = 0; s < FStyles.Count(); ++s) {
-    FAttrs.Clear();
-    FAttrs.Add("style:name", FCellStyleNames[static_cast<size_t>(s)]);
-    FAttrs.Add("style:family", "table-cell");
-    OpenElement(FWriter, "style:style");
+    FWriter.OpenElement("style:style", {{"style:name", FCellStyleNames[static_cast<size_t>(s)]},
+                                        {"style:family", "table-cell"}});
     WriteOdsCellStyleProperties(FWorkbook, FWriter, s, false);
     FWriter.EndElement();
   }
@@ -316,20 +355,18 @@ void TOdsContentWriter::WriteTables() {
 }
 
 void TOdsContentWriter::WriteOdsTable(size_t Position, const TKSheet* Sheet, const std::string& TableName) {
-  FAttrs.Clear();
-  FAttrs.Add("table:name", TableName);
-  if (Sheet && Sheet->Protect()) FAttrs.Add("table:protected", "true");
-  OpenElement(FWriter, "table:table");
+  FWriter.OpenElement("table:table", {{"table:name", TableName},
+                                      TKAttr::If(Sheet && Sheet->Protect(), "table:protected", "true")});
   if (Sheet) {
     const std::vector<int32_t>& columnNumbers = FColumnStyleNumbers[Position];
     for (int32_t c = 0; c < Sheet->ColCount(); ++c) {
       const TKColOptions& column = *Sheet->Columns(c);
-      FAttrs.Clear();
-      FAttrs.Add("table:style-name", NumberedName("co", columnNumbers[static_cast<size_t>(c)]));
-      if (column.Hidden()) FAttrs.Add("table:visibility", "collapse");
-      FAttrs.Add("table:default-cell-style-name",
-                 column.StyleIndex() >= 0 ? CellStyleName(column.StyleIndex()) : std::string_view("Default"));
-      EmptyElement(FWriter, "table:table-column");
+      FWriter.EmptyElement(
+          "table:table-column",
+          {{"table:style-name", NumberedName("co", columnNumbers[static_cast<size_t>(c)])},
+           TKAttr::If(column.Hidden(), "table:visibility", "collapse"),
+           {"table:default-cell-style-name",
+            column.StyleIndex() >= 0 ? CellStyleName(column.StyleIndex()) : std::string_view("Default")}});
     }
 
     FMerges.Build(*Sheet);
@@ -342,11 +379,12 @@ void TOdsContentWriter::WriteOdsTable(size_t Position, const TKSheet* Sheet, con
         rowStyleNumber = rowNumbers[static_cast<size_t>(r)];
         rowStyleName = NumberedName("ro", rowStyleNumber);
       }
-      FAttrs.Clear();
-      FAttrs.Add("table:style-name", rowStyleName);
-      if (row.StyleIndex() >= 0) FAttrs.Add("table:default-cell-style-name", CellStyleName(row.StyleIndex()));
-      if (row.Hidden()) FAttrs.Add("table:visibility", "collapse");
-      OpenElement(FWriter, "table:table-row");
+      const int32_t rowStyle = row.StyleIndex();
+      FWriter.OpenElement("table:table-row",
+                          {{"table:style-name", rowStyleName},
+                           TKAttr::If(rowStyle >= 0, "table:default-cell-style-name",
+                                      rowStyle >= 0 ? CellStyleName(rowStyle) : std::string_view()),
+                           TKAttr::If(row.Hidden(), "table:visibility", "collapse")});
       FPieces.StartRow();
       FMerges.StartRow(r);
       // Cells lie column by column in memory; fetching a later row's cells ahead hides the
@@ -360,30 +398,6 @@ void TOdsContentWriter::WriteOdsTable(size_t Position, const TKSheet* Sheet, con
   FWriter.EndElement();
 }
 
-// True when Text already is OdsNumberText of its own value, so that it can be the office:value as
-// it stands: an optional '-', digits without a leading zero (a lone 0 before the point), an
-// optional point with digits that do not end in 0, at most 14 digits in all (their double gives
-// them back exactly, and rounded to 15 significant digits keeps its decimal exponent), and not
-// "-0". A report holds millions of such cells; parsing each one and formatting it again was a
-// quarter of the time content.xml took.
-bool IsOdsNumberText(std::string_view Text) {
-  size_t i = Text.size() > 0 && Text[0] == '-' ? 1 : 0;
-  const size_t integerStart = i;
-  while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') ++i;
-  const size_t integerDigits = i - integerStart;
-  if (integerDigits == 0 || (integerDigits > 1 && Text[integerStart] == '0')) return false;
-  size_t fractionDigits = 0;
-  if (i < Text.size()) {
-    if (Text[i] != '.') return false;
-    const size_t fractionStart = ++i;
-    while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') ++i;
-    fractionDigits = i - fractionStart;
-    if (i != Text.size() || fractionDigits == 0 || Text.back() == '0') return false;
-  }
-  if (integerDigits + fractionDigits > 14) return false;
-  return !(integerStart == 1 && fractionDigits == 0 && Text[1] == '0');
-}
-
 // The start tag of a plain cell for a style and a kind of content, made once: an empty cell
 // ("empty" form, whole), a text cell (up to its ">"), or a number cell (up to the opening quote of
 // office:value; After holds the rest of the tag).
@@ -394,8 +408,11 @@ const TOdsContentWriter::TPlainCellTag& TOdsContentWriter::PlainCellTag(int32_t 
   TPlainCellTag& tag = FPlainCellTags[slot];
   if (tag.Ready) return tag;
   const char quote = FPieces.Quote();
+  // Values here are style names and fixed texts: nothing to escape.
   const auto attribute = [quote](std::string& Out, std::string_view Name, std::string_view Value) {
-    Out.append(" ").append(Name).append("=").append(1, quote).append(Value).append(1, quote);
+    const size_t start = Out.size();
+    Out.resize(start + AttributeBound(Name, Value, false));
+    Out.resize(static_cast<size_t>(PutAttribute(Out.data() + start, Name, Value, quote, false) - Out.data()));
   };
   tag.Before = "<table:table-cell";
   if (named) attribute(tag.Before, "table:style-name", FCellStyleNames[static_cast<size_t>(Style)]);
@@ -420,11 +437,11 @@ const TOdsContentWriter::TPlainCellTag& TOdsContentWriter::PlainCellTag(int32_t 
 }
 
 // A cell outside every merged area, without formula, comment or link, whose text needs no
-// escaping and is one paragraph: nearly every cell of a report. Written in one piece from the
-// tags made once per style, with the bytes the general path gives. False (nothing written) for
-// any other cell, and whenever a converter must see each piece on its own.
+// escaping or replacing and is one paragraph: nearly every cell of a report. Written in one
+// piece from the tags made once per style, with the bytes the general path gives. False (nothing
+// written) for any other cell, and whenever a converter must see each piece on its own.
 bool TOdsContentWriter::WritePlainCell(const TKCell& Cell) {
-  if (FPieces.PerPiece() || Cell.ShowComment() || !Cell.Formula().empty()) return false;
+  if (FPieces.PerPiece() || Cell.ShowComment() || !Cell.Formula().empty() || !Cell.HRef().empty()) return false;
   const std::string& data = Cell.Data();
   TPlainCellKind kind = TPlainCellKind::Text;
   switch (Cell.CellType()) {
@@ -437,7 +454,7 @@ bool TOdsContentWriter::WritePlainCell(const TKCell& Cell) {
     default:
       if (data.empty()) {
         kind = TPlainCellKind::Empty;
-      } else if (TextMarks(data) != 0 || !Cell.HRef().empty()) {
+      } else if (CharClassesOf(data) & kCharNeedsXmlCare) {
         return false;
       }
       break;
@@ -446,8 +463,8 @@ bool TOdsContentWriter::WritePlainCell(const TKCell& Cell) {
   const std::string_view cellBreak = FPieces.Break(0);
   if (kind == TPlainCellKind::Empty) {
     char* out = FPieces.Reserve(cellBreak.size() + tag.Before.size());
-    out = TCellPieces::Put(out, cellBreak);
-    FPieces.Done(TCellPieces::Put(out, tag.Before));
+    out = PutBytes(out, cellBreak);
+    FPieces.Done(PutBytes(out, tag.Before));
     return true;
   }
   static constexpr std::string_view kParagraph = "<text:p>";
@@ -458,18 +475,18 @@ bool TOdsContentWriter::WritePlainCell(const TKCell& Cell) {
   char* out = FPieces.Reserve(2 * cellBreak.size() + tag.Before.size() + (number ? data.size() : 0) + tag.After.size() +
                               paragraphBreak.size() + kParagraph.size() + data.size() + kParagraphEnd.size() +
                               kCellEnd.size());
-  out = TCellPieces::Put(out, cellBreak);
-  out = TCellPieces::Put(out, tag.Before);
+  out = PutBytes(out, cellBreak);
+  out = PutBytes(out, tag.Before);
   if (number) {
-    out = TCellPieces::Put(out, data);
-    out = TCellPieces::Put(out, tag.After);
+    out = PutBytes(out, data);
+    out = PutBytes(out, tag.After);
   }
-  out = TCellPieces::Put(out, paragraphBreak);
-  out = TCellPieces::Put(out, kParagraph);
-  out = TCellPieces::Put(out, data);
-  out = TCellPieces::Put(out, kParagraphEnd);
-  out = TCellPieces::Put(out, cellBreak);
-  FPieces.Done(TCellPieces::Put(out, kCellEnd));
+  out = PutBytes(out, paragraphBreak);
+  out = PutBytes(out, kParagraph);
+  out = PutBytes(out, data);
+  out = PutBytes(out, kParagraphEnd);
+  out = PutBytes(out, cellBreak);
+  FPieces.Done(PutBytes(out, kCellEnd));
   return true;
 }
 
@@ -533,9 +550,9 @@ void TOdsContentWriter::WriteOdsCell(const TKSheet& Sheet, int32_t Col, int32_t 
     display.Clear();
     if (cell.AlwaysShowComment()) display.Add("office:display", "true", true);
     FPieces.Tag(1, "office:annotation", display, true, false);
-    if (!cell.CommentAuthor().empty()) {
+    if (const std::string& author = cell.CommentAuthor(); !author.empty()) {
       FPieces.Tag(2, "dc:creator", FNoAttributes, true, false);
-      FPieces.EscapedText(cell.CommentAuthor(), TextMarks(cell.CommentAuthor()));
+      FPieces.EscapedText(author, CharClassesOf(author));
       FPieces.EndTag(2, "dc:creator", false);
     }
     PieceParagraphs(2, cell.Comment());
@@ -548,7 +565,7 @@ void TOdsContentWriter::WriteOdsCell(const TKSheet& Sheet, int32_t Col, int32_t 
       target.Add("xlink:href", link, false);
       FPieces.Tag(1, "text:p", FNoAttributes, true, false);
       FPieces.Tag(2, "text:a", target, true, false, false);
-      FPieces.EscapedText(data, TextMarks(data));
+      FPieces.EscapedText(data, CharClassesOf(data));
       FPieces.EndTag(2, "text:a", false);
       FPieces.EndTag(1, "text:p", false);
     } else {
@@ -560,26 +577,26 @@ void TOdsContentWriter::WriteOdsCell(const TKSheet& Sheet, int32_t Col, int32_t 
 
 // Each LF ends a paragraph (an empty one too); CR is dropped; a non-empty rest is the last.
 void TOdsContentWriter::PieceParagraphs(int Level, std::string_view Text) {
-  const auto paragraph = [this, Level](std::string_view Paragraph, uint8_t Marks) {
+  const TCharClass classes = CharClassesOf(Text);
+  const auto paragraph = [this, Level, classes](std::string_view Paragraph) {
     FPieces.Tag(Level, "text:p", FNoAttributes, true, false);
-    FPieces.EscapedText(Paragraph, Marks);
+    FPieces.EscapedText(Paragraph, classes);
     FPieces.EndTag(Level, "text:p", false);
   };
-  const uint8_t marks = TextMarks(Text);
-  if (!(marks & kTextLineEnds)) {
-    if (!Text.empty()) paragraph(Text, marks);
+  if (!(classes & kCharLineEnd)) {
+    if (!Text.empty()) paragraph(Text);
     return;
   }
   FParagraph.clear();
   for (const char ch : Text) {
     if (ch == '\n') {
-      paragraph(FParagraph, marks);
+      paragraph(FParagraph);
       FParagraph.clear();
     } else if (ch != '\r') {
       FParagraph += ch;
     }
   }
-  if (!FParagraph.empty()) paragraph(FParagraph, marks);
+  if (!FParagraph.empty()) paragraph(FParagraph);
 }
 
 }  // namespace
@@ -611,17 +628,22 @@ std::string OdsBorderText(const TKBorderStyle& Side) {
       text += " dotted";
       break;
     case KEDash:
+    case KEDashDot:
+    case KEDashDotDot:
+    case KESlantDashDot:
+      // The border styles of the format are those of CSS, which has no dash-dot line; "dashed"
+      // is the nearest, and without a style LibreOffice draws no line at all.
       text += " dashed";
       break;
     case KEDouble:
       text += " double";
       break;
-    default:  // KENone and the dash-dot kinds, which the format has no word for
+    default:  // KENone
       text += " ";
       break;
   }
-  text += " #";
-  text += ColorToHex(Side.Color());
+  text += ' ';
+  text += ColorHashText(Side.Color());
   return text;
 }
 
@@ -652,21 +674,18 @@ std::string OdsNumberText(double Value) {
 }
 
 void WriteOdsFontFaceDecls(TKsspXMLWriter& Writer) {
-  TKAttributes& attrs = Writer.Attributes();
-  OpenElement(Writer, "office:font-face-decls");
-  attrs.Add("style:name", "Arial", true);
-  attrs.Add("svg:font-family", "Arial", true);
-  attrs.Add("style:font-family-generic", "swiss", true);
-  attrs.Add("style:font-pitch", "variable", true);
-  Writer.WriteEmptyElement("style:font-face", true, false);
-  attrs.SetValue(0, "Mangal");
-  attrs.SetValue(1, "Mangal");
-  attrs.SetValue(2, "system");
-  Writer.WriteEmptyElement("style:font-face", true, false);
-  attrs.SetValue(0, "Tahoma");
-  attrs.SetValue(1, "Tahoma");
-  Writer.WriteEmptyElement("style:font-face", true, false);
-  attrs.Clear();
+  // The same three fonts in both documents that declare fonts; the values need no escaping.
+  static constexpr std::string_view kFonts[][2] = {{"Arial", "swiss"}, {"Mangal", "system"}, {"Tahoma", "system"}};
+  Writer.OpenElement("office:font-face-decls");
+  for (const auto& [name, generic] : kFonts) {
+    Writer.WriteEmptyElement("style:font-face",
+                             {{"style:name", name},
+                              {"svg:font-family", name},
+                              {"style:font-family-generic", generic},
+                              {"style:font-pitch", "variable"}},
+                             true, false);
+  }
+  Writer.Attributes().Clear();
   Writer.EndElement();
 }
 
@@ -675,59 +694,50 @@ void WriteOdsCellStyleProperties(const TTABULON& Workbook, TKsspXMLWriter& Write
   const TKStyles& styles = *Workbook.Styles();
   const TKStyle& st = *styles.Items(StyleIndex);
   const TKStyle& def = *styles.DefaultStyle();
-  TKAttributes& attrs = Writer.Attributes();
 
   // Cell properties: borders, alignment, rotation, fill, shrinking.
-  attrs.Clear();
+  TKAttributes cell;
   const TKBorder& border = *st.Border();
   const TKBorderStyle& left = *border.Left();
   if (border.Top()->IsEqual(&left) && border.Right()->IsEqual(&left) && border.Bottom()->IsEqual(&left)) {
-    if (!IsAbsentSide(left)) attrs.Add("fo:border", OdsBorderText(left));
-    AddBorderSide(attrs, border, TKBorder::kDiagonalLeft);
-    AddBorderSide(attrs, border, TKBorder::kDiagonalRight);
+    if (!IsAbsentSide(left)) cell.Add("fo:border", OdsBorderText(left));
+    AddBorderSide(cell, border, TKBorder::kDiagonalLeft);
+    AddBorderSide(cell, border, TKBorder::kDiagonalRight);
   } else {
-    for (int i = 0; i < TKBorder::kSideCount; ++i) AddBorderSide(attrs, border, i);
+    for (int i = 0; i < TKBorder::kSideCount; ++i) AddBorderSide(cell, border, i);
   }
   const TKAlignment& alignment = *st.Alignment();
-  attrs.Add("style:vertical-align", VerticalAlignText(alignment.Vertical()));
-  if (alignment.Rotate() != 0) attrs.Add("style:rotation-angle", IntText(alignment.Rotate()));
+  cell.Add("style:vertical-align", VerticalAlignText(alignment.Vertical()));
+  if (alignment.Rotate() != 0) cell.Add("style:rotation-angle", IntText(alignment.Rotate()));
   if ((st.BGColor() != def.BGColor() || IsDefault) && st.BGColor() != clWindow)
-    attrs.Add("fo:background-color", HashColorText(st.BGColor()));
-  if (alignment.ShrinkToFit()) attrs.Add("style:shrink-to-fit", "true");
-  EmptyElement(Writer, "style:table-cell-properties");
+    cell.Add("fo:background-color", ColorHashText(st.BGColor()));
+  if (alignment.ShrinkToFit()) cell.Add("style:shrink-to-fit", "true");
+  Writer.WriteEmptyElement("style:table-cell-properties", &cell, true, true);
 
-  attrs.Clear();
-  attrs.Add("fo:text-align", TextAlignText(alignment.Horizontal()));
-  EmptyElement(Writer, "style:paragraph-properties");
+  Writer.EmptyElement("style:paragraph-properties", {{"fo:text-align", TextAlignText(alignment.Horizontal())}});
 
   // Text properties: name and size where they differ from the default style (always for the
   // default style itself), then the style flags of this style.
-  attrs.Clear();
+  TKAttributes text;
   const TFont& font = *st.Font();
   const TFont& defFont = *def.Font();
-  if (font.Name() != defFont.Name() || IsDefault) {
-    const std::string name(DocumentFontName(font.Name()));
-    AddFontTriple(attrs, "style:font-name", "font-name", name);
-  }
-  if (font.Size() != defFont.Size() || IsDefault) {
-    std::string size = IntText(font.Size());
-    size += "pt";
-    AddFontTriple(attrs, "fo:font-size", "font-size", size);
-  }
+  if (font.Name() != defFont.Name() || IsDefault)
+    AddFontTriple(text, "style:font-name", "font-name", DocumentFontName(font.Name()));
+  if (font.Size() != defFont.Size() || IsDefault) AddFontTriple(text, "fo:font-size", "font-size", IntText(font.Size()) + "pt");
   if (font.HasStyle(fsBold)) {
-    AddFontTriple(attrs, "fo:font-weight", "font-weight", "bold");
+    AddFontTriple(text, "fo:font-weight", "font-weight", "bold");
   } else if (defFont.HasStyle(fsBold)) {
     // Without it the style would inherit the default style's bold.
-    AddFontTriple(attrs, "fo:font-weight", "font-weight", "normal");
+    AddFontTriple(text, "fo:font-weight", "font-weight", "normal");
   }
-  if (font.HasStyle(fsStrikeOut)) attrs.Add("style:text-line-through-type", "single");
-  if (font.HasStyle(fsUnderline)) attrs.Add("style:text-underline-type", "single");
+  if (font.HasStyle(fsStrikeOut)) text.Add("style:text-line-through-type", "single");
+  if (font.HasStyle(fsUnderline)) text.Add("style:text-underline-type", "single");
   if (font.HasStyle(fsItalic)) {
-    AddFontTriple(attrs, "fo:font-style", "font-style", "italic");
+    AddFontTriple(text, "fo:font-style", "font-style", "italic");
   } else if (defFont.HasStyle(fsItalic)) {
-    AddFontTriple(attrs, "fo:font-style", "font-style", "normal");
+    AddFontTriple(text, "fo:font-style", "font-style", "normal");
   }
-  EmptyElement(Writer, "style:text-properties");
+  Writer.WriteEmptyElement("style:text-properties", &text, true, true);
 }
 
 int WriteOdsContent(const TTABULON& Workbook, TStream* Stream, const TKESaveIntArray& PageIndexes,
@@ -735,30 +745,25 @@ int WriteOdsContent(const TTABULON& Workbook, TStream* Stream, const TKESaveIntA
                     const std::string& CodePageName, const std::string& BOM) {
   TKsspXMLWriter writer;
   SetUpOdsWriter(writer, Converter);
-  if (!writer.OpenStream(Stream)) return 2;
+  if (!writer.OpenStream(Stream)) return kOdsNoStream;
   WriteXmlDeclaration(writer, CodePageName, BOM);
 
-  TKAttributes& attrs = writer.Attributes();
-  AddOdsNamespaces(writer, {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
-                            18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33});
-  OpenElement(writer, "office:document-content");
-  attrs.Clear();
-  writer.WriteEmptyElement("office:scripts", true, false);
+  writer.OpenElement("office:document-content", OdsNamespaces(TOdsDocument::Content));
+  writer.WriteEmptyElement("office:scripts", TKAttrList(), true, false);
   WriteOdsFontFaceDecls(writer);
 
   TOdsContentWriter content(Workbook, writer, PageIndexes, PageNames);
-  OpenElement(writer, "office:automatic-styles");
+  writer.OpenElement("office:automatic-styles");
   content.WriteColumnStyles();
   content.WriteRowStyles();
   content.WriteCellStyles();
   writer.EndElement();
 
-  attrs.Clear();
-  OpenElement(writer, "office:body");
-  OpenElement(writer, "office:spreadsheet");
+  writer.OpenElement("office:body");
+  writer.OpenElement("office:spreadsheet");
   content.WriteTables();
   writer.EndElement();
   writer.EndElement();
   writer.Close();
-  return 0;
+  return kOdsWritten;
 }

@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <span>
+
+#include "tabulon/blockstream.h"
 
 // ------------------------------------------------------------------ TOdsDeflateStream
 
@@ -91,13 +94,20 @@ namespace {
 // and a few new 1 MB chunks per document made up most of the time a small report took to save.
 // A few of each are kept for the next stream, and the storage of compressed pieces up to a
 // budget; the rest is freed.
+//
+// Lifetime: one pool for the process, made on first use and never destroyed. Streams, their
+// worker threads and the archive writer hand storage back whenever they end, and some of them
+// may end after static destruction has begun (a stream owned by a static object, a thread that
+// finishes during exit); a pool destroyed before them would be used after its end. What the pool
+// holds stays bounded (two compressors, four buffers, 16 MB of pieces, about 25 MB at most) and
+// goes back to the system with the process. Every member is used under FMutex, from any thread.
 class TDeflatePool {
  public:
   using TCompressor = TOdsDeflateStream::TCompressor;
 
   static TDeflatePool& Instance() {
-    static TDeflatePool pool;
-    return pool;
+    static TDeflatePool* const pool = new TDeflatePool;
+    return *pool;
   }
 
   std::unique_ptr<TCompressor> TakeCompressor(int Level) {
@@ -399,12 +409,33 @@ uint64_t TOdsDeflateStream::ReadCompressed(uint64_t Offset, void* Buffer, uint64
 
 namespace {
 
-// A libzip source that delivers an entry's deflated bytes as they are, announcing them as
-// deflate data with their size and CRC so that libzip copies instead of compressing.
-struct TDeflatedSource {
-  const TOdsDeflateStream* Stream = nullptr;
-  uint64_t Position = 0;
+// libzip's objects, each released by its own call unless ownership passed on to libzip.
+struct TZipDiscard {
+  void operator()(zip_t* Archive) const { zip_discard(Archive); }
+};
+struct TZipSourceFree {
+  void operator()(zip_source_t* Source) const { zip_source_free(Source); }
+};
+using TZipArchivePtr = std::unique_ptr<zip_t, TZipDiscard>;
+using TZipSourcePtr = std::unique_ptr<zip_source_t, TZipSourceFree>;
+
+// A zip_error_t that is set up and torn down with its scope.
+struct TZipError {
   zip_error_t Error;
+  TZipError() { zip_error_init(&Error); }
+  ~TZipError() { zip_error_fini(&Error); }
+  TZipError(const TZipError&) = delete;
+  TZipError& operator=(const TZipError&) = delete;
+};
+
+// A libzip source that delivers an entry's deflated bytes as they are, announcing them as
+// deflate data with their size and CRC so that libzip copies instead of compressing. Freed by
+// the source's ZIP_SOURCE_FREE.
+struct TDeflatedSource {
+  explicit TDeflatedSource(const TOdsDeflateStream& Source) : Stream(&Source) {}
+  const TOdsDeflateStream* Stream;
+  uint64_t Position = 0;
+  TZipError Error;
 };
 
 zip_int64_t DeflatedSourceCallback(void* UserData, void* Data, zip_uint64_t Length, zip_source_cmd_t Command) {
@@ -421,7 +452,7 @@ zip_int64_t DeflatedSourceCallback(void* UserData, void* Data, zip_uint64_t Leng
     case ZIP_SOURCE_CLOSE:
       return 0;
     case ZIP_SOURCE_STAT: {
-      auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, Data, Length, &source->Error);
+      auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, Data, Length, &source->Error.Error);
       if (!stat) return -1;
       zip_stat_init(stat);
       stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
@@ -434,16 +465,15 @@ zip_int64_t DeflatedSourceCallback(void* UserData, void* Data, zip_uint64_t Leng
       return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_ERROR:
-      return zip_error_to_data(&source->Error, Data, Length);
+      return zip_error_to_data(&source->Error.Error, Data, Length);
     case ZIP_SOURCE_FREE:
-      zip_error_fini(&source->Error);
       delete source;
       return 0;
     case ZIP_SOURCE_SUPPORTS:
       return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                             ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default:
-      zip_error_set(&source->Error, ZIP_ER_OPNOTSUPP, 0);
+      zip_error_set(&source->Error.Error, ZIP_ER_OPNOTSUPP, 0);
       return -1;
   }
 }
@@ -454,16 +484,16 @@ std::string ZipReason(zip_error_t* Error) {
 }
 
 // The archive's file as a libzip write source. libzip writes an archive in pieces of a few
-// kilobytes; they are collected here into a chunk buffer and go to the file in large writes,
-// which saves a system call per 4 KB. The file is a TSafeFileStream, so the target is replaced
-// only by a complete archive, as with the other saves. The first exception of the file (with
-// its own message) is kept for the caller while libzip sees a plain error.
+// kilobytes; a block stream collects them and passes them to the file in large writes, which
+// saves a system call per 4 KB. The file is a TSafeFileStream, so the target is replaced only by
+// a complete archive, as with the other saves. The first exception of the file (with its own
+// message) is kept for the caller while libzip sees a plain error.
 class TArchiveTarget {
  public:
-  explicit TArchiveTarget(std::string FileName) : FFileName(std::move(FileName)) { zip_error_init(&FError); }
+  explicit TArchiveTarget(std::string FileName) : FFileName(std::move(FileName)) {}
   ~TArchiveTarget() {
+    Close();
     TDeflatePool::Instance().GiveBuffer(std::move(FBuffer));
-    zip_error_fini(&FError);
   }
   TArchiveTarget(const TArchiveTarget&) = delete;
   TArchiveTarget& operator=(const TArchiveTarget&) = delete;
@@ -476,39 +506,38 @@ class TArchiveTarget {
           // file from a read error with ENOENT.)
           return Fail(ZIP_ER_READ, ENOENT);
         case ZIP_SOURCE_BEGIN_WRITE:
+          Close();
           FFile = std::make_unique<TSafeFileStream>(FFileName);
           if (!FBuffer) FBuffer = TDeflatePool::Instance().TakeBuffer();
-          FBufferStart = 0;
-          FBuffered = 0;
+          FBlocks = std::make_unique<TBlockWriteStream>(*FFile, std::span(FBuffer.get(), TDeflatePool::kBufferSize));
           return 0;
         case ZIP_SOURCE_WRITE:
-          Append(static_cast<const char*>(Data), static_cast<size_t>(Length));
+          FBlocks->Write(Data, static_cast<int64_t>(Length));
           return static_cast<zip_int64_t>(Length);
         case ZIP_SOURCE_TELL_WRITE:
-          return FBufferStart + static_cast<zip_int64_t>(FBuffered);
+          return FBlocks->Position();
         case ZIP_SOURCE_SEEK_WRITE: {
           // libzip goes back only to complete a local header and then returns to the end.
-          auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, Data, Length, &FError);
+          auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, Data, Length, &FError.Error);
           if (!args) return -1;
-          FlushBuffer();
-          FBufferStart = FFile->Seek(args->offset, args->whence == SEEK_SET   ? TSeekOrigin::soBeginning
-                                                   : args->whence == SEEK_CUR ? TSeekOrigin::soCurrent
-                                                                              : TSeekOrigin::soEnd);
+          FBlocks->Seek(args->offset, args->whence == SEEK_SET   ? TSeekOrigin::soBeginning
+                                      : args->whence == SEEK_CUR ? TSeekOrigin::soCurrent
+                                                                 : TSeekOrigin::soEnd);
           return 0;
         }
         case ZIP_SOURCE_COMMIT_WRITE:
-          FlushBuffer();
+          FBlocks->Flush();
           FFile->Commit();
-          FFile.reset();
+          Close();
           return 0;
         case ZIP_SOURCE_ROLLBACK_WRITE:
         case ZIP_SOURCE_REMOVE:
-          FFile.reset();  // removes the temporary file
+          Close();  // removes the temporary file
           return 0;
         case ZIP_SOURCE_FREE:
           return 0;
         case ZIP_SOURCE_ERROR:
-          return zip_error_to_data(&FError, Data, Length);
+          return zip_error_to_data(&FError.Error, Data, Length);
         case ZIP_SOURCE_SUPPORTS:
           return ZIP_SOURCE_SUPPORTS_WRITABLE;
         default:
@@ -529,35 +558,21 @@ class TArchiveTarget {
   }
 
  private:
-  static constexpr size_t kBufferSize = TDeflatePool::kBufferSize;
-
   zip_int64_t Fail(int Code, int SystemCode = 0) {
-    zip_error_set(&FError, Code, SystemCode);
+    zip_error_set(&FError.Error, Code, SystemCode);
     return -1;
   }
-  void Append(const char* Bytes, size_t Count) {
-    if (FBuffered + Count > kBufferSize) FlushBuffer();
-    if (Count >= kBufferSize) {
-      FFile->Write(Bytes, static_cast<int64_t>(Count));
-      FBufferStart += static_cast<int64_t>(Count);
-      return;
-    }
-    std::memcpy(FBuffer.get() + FBuffered, Bytes, Count);
-    FBuffered += Count;
-  }
-  void FlushBuffer() {
-    if (FBuffered == 0) return;
-    FFile->Write(FBuffer.get(), static_cast<int64_t>(FBuffered));
-    FBufferStart += static_cast<int64_t>(FBuffered);
-    FBuffered = 0;
+  // Drops the block stream and the file; an uncommitted file removes its temporary file.
+  void Close() {
+    FBlocks.reset();
+    FFile.reset();
   }
 
   std::string FFileName;
   std::unique_ptr<TSafeFileStream> FFile;
-  std::unique_ptr<char[]> FBuffer;
-  int64_t FBufferStart = 0;  // the file offset of the buffer's first byte
-  size_t FBuffered = 0;
-  zip_error_t FError;
+  std::unique_ptr<char[]> FBuffer;  // the block storage, from the deflate pool
+  std::unique_ptr<TBlockWriteStream> FBlocks;
+  TZipError FError;
   std::exception_ptr FException;
 };
 
@@ -573,42 +588,37 @@ void TOdsArchive::AddEntry(const std::string& Name, const TOdsDeflateStream& Sou
 
 void TOdsArchive::Write() {
   // libzip writes through TArchiveTarget, which owns nothing of libzip's: it lives on this frame
-  // until libzip is done with the source.
+  // until libzip is done with the source. The archive and every source are held so that an error
+  // or an exception on the way frees them; each is released from its holder once libzip owns it.
   TArchiveTarget target(FFileName);
-  zip_error_t openError;
-  zip_error_init(&openError);
-  zip_source_t* output = zip_source_function_create(ArchiveTargetCallback, &target, &openError);
-  zip_t* archive = output ? zip_open_from_source(output, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr;
-  if (!archive) {
-    if (output) zip_source_free(output);
-    const std::string reason = ZipReason(&openError);
-    zip_error_fini(&openError);
-    throw EFCreateError("Cannot create file \"" + FFileName + "\". " + reason);
+  TZipArchivePtr archive;
+  {
+    TZipError openError;
+    TZipSourcePtr output(zip_source_function_create(ArchiveTargetCallback, &target, &openError.Error));
+    if (output) archive.reset(zip_open_from_source(output.get(), ZIP_CREATE | ZIP_TRUNCATE, &openError.Error));
+    if (!archive) throw EFCreateError("Cannot create file \"" + FFileName + "\". " + ZipReason(&openError.Error));
+    output.release();  // the archive frees it
   }
-  zip_error_fini(&openError);
 
   const auto fail = [&]() -> void {
-    const std::string reason = ZipReason(zip_get_error(archive));
-    zip_discard(archive);  // the temporary file is removed; the target stays as it was
+    const std::string reason = ZipReason(zip_get_error(archive.get()));
+    archive.reset();  // discarded: the temporary file is removed, the target stays as it was
     target.RethrowError();
     throw EWriteError("Stream write error on \"" + FFileName + "\": " + reason);
   };
 
   for (const TEntry& entry : FEntries) {
-    auto* state = new TDeflatedSource;
-    state->Stream = entry.Source;
-    zip_error_init(&state->Error);
-    zip_source_t* source = zip_source_function(archive, DeflatedSourceCallback, state);
-    if (!source) {
-      zip_error_fini(&state->Error);
-      delete state;
+    auto state = std::make_unique<TDeflatedSource>(*entry.Source);
+    TZipSourcePtr source(zip_source_function(archive.get(), DeflatedSourceCallback, state.get()));
+    if (!source) fail();
+    state.release();  // ZIP_SOURCE_FREE deletes it with the source
+    if (zip_file_add(archive.get(), entry.Name.c_str(), source.get(), ZIP_FL_ENC_UTF_8) < 0) {
+      source.reset();
       fail();
     }
-    if (zip_file_add(archive, entry.Name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-      zip_source_free(source);  // frees state through ZIP_SOURCE_FREE
-      fail();
-    }
+    source.release();  // the archive frees it
   }
 
-  if (zip_close(archive) != 0) fail();
+  if (zip_close(archive.get()) != 0) fail();
+  archive.release();  // zip_close freed it
 }

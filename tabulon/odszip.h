@@ -54,7 +54,6 @@ class TOdsDeflateStream : public TStream {
 
   // Compresses what is left and ends the deflate data. Further calls do nothing.
   void Finish();
-  bool Finished() const { return FFinished; }
 
   // Valid after Finish().
   uint64_t UncompressedSize() const { return FTotalIn; }
@@ -63,7 +62,8 @@ class TOdsDeflateStream : public TStream {
   // Copies up to Count compressed bytes from Offset into Buffer; returns the count copied.
   uint64_t ReadCompressed(uint64_t Offset, void* Buffer, uint64_t Count) const;
 
-  // One compressor per compressing thread; kept for later streams once a stream is done.
+  // One compressor per compressing thread; kept for later streams once a stream is done (see
+  // TDeflatePool in odszip.cpp).
   class TCompressor;
 
  private:

@@ -1,6 +1,6 @@
 // Cell styles of the workbook model: border sides, borders, alignment, the cell style that
 // combines them with a font, fill and number format, and the workbook's style list. Also the
-// text forms the writers put into XML: enumeration texts, colour hex and rich cell text.
+// text forms the writers put into XML: enumeration texts and colour hex.
 #pragma once
 
 #include <cstdint>
@@ -90,16 +90,6 @@ const char* CellTypeToText(TKCellType Value);
 // Six upper-case hex digits, red byte first: ColorToHex(0x00FF8040) == "4080FF". System
 // colours are resolved through ColorToRGB first. No leading '#'.
 std::string ColorToHex(TColor Color);
-
-// Turns a cell text or comment into XML character data. Balanced markup tags such as
-// "<B>..</B>" or "<Font html:Color='#FF0000'>..</Font>" are kept as they are (HasMarkup is then
-// true); everything else is escaped: CR LF and lone LF become "&#10;", a lone CR stays, quotes
-// and '>' become references, '&' is kept only where it begins a reference, and a tag that is
-// malformed, self-closing or unbalanced is written escaped. Never fails, never reads outside
-// Text. A text without any of < > & " ' CR LF comes back unchanged.
-std::string RichTextToXML(const std::string& Text, bool& HasMarkup);
-// The same, appending to Output (lets a writer reuse one buffer for every cell).
-void AppendRichTextToXML(const std::string& Text, std::string& Output, bool& HasMarkup);
 
 // Line style of one border side.
 class TKBorderStyle : public TPersistent {

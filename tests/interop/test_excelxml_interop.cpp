@@ -25,6 +25,7 @@
 #include "tests/common/files.h"
 #include "tests/common/readers.h"
 #include "tests/common/xmldoc.h"
+#include "tests/tabulon/writer_testutil.h"
 
 namespace {
 
@@ -403,6 +404,49 @@ TEST_F(ExcelXmlInterop, GnumericReadsValuesFormulasMergesAndNames) {
   ASSERT_NE(struck, nullptr);
   EXPECT_EQ(Attr(struck, "Bold", nullptr), "1");
   EXPECT_EQ(Attr(struck, "StrikeThrough", nullptr), "1");
+}
+
+// ------------------------------------------------------------------ texts a document cannot hold
+
+// A file whose texts held characters a document cannot hold (controls, bytes that are not UTF-8)
+// opens, and the readers show U+FFFD where they were.
+TEST_F(ExcelXmlInterop, ReadersOpenTextsThatHeldCharactersADocumentCannotHold) {
+  const std::string r = writertest::kReplacement;
+  const fs::path source = FDir / "unsafe.xml";
+  ASSERT_EQ(SaveWorkbookAsExcelXml(*writertest::UnsafeTextWorkbook("=\"q\x05\""), source.string(), {}, {}, {}, "UTF-8", ""),
+            kExcelXmlWritten);
+  const std::pair<int, std::string> texts[] = {
+      {0, "A" + r + "B"}, {1, "Fl" + r + "g"}, {2, "x" + r}, {3, "link" + r}, {5, "q" + r}, {7, "ok"}};
+  if (HasProgram("soffice")) {
+    std::string error;
+    TXmlDoc doc = ConvertWithLibreOffice(FDir, source, "", error);
+    ASSERT_TRUE(doc) << error;
+    const auto tables = FindNodes(doc.get(), "//office:spreadsheet/table:table", kOdfNs);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(Attr(tables[0], "name", kTableNs), "Bad" + r + "Sheet");
+    const auto grid = OdsGrid(tables[0]);
+    for (const auto& [row, text] : texts) {
+      SCOPED_TRACE("LibreOffice row " + std::to_string(row));
+      ASSERT_LT(static_cast<size_t>(row), grid.size());
+      ASSERT_FALSE(grid[row].empty());
+      ASSERT_NE(grid[row][0].Node, nullptr);
+      const auto paragraphs = FindNodes(doc.get(), "text:p", kOdfNs, grid[row][0].Node);
+      ASSERT_FALSE(paragraphs.empty());
+      EXPECT_EQ(NodeText(paragraphs[0]), text);
+    }
+  }
+  if (HasProgram("ssconvert")) {
+    const TRunResult csv = testsupport::GnumericToCsv(source, FDir / "unsafe.csv", true);
+    ASSERT_EQ(csv.ExitCode, 0) << Said("ssconvert", csv);
+    const auto rows = ParseCsv(ReadBytes(FDir / "unsafe.csv"));
+    for (const auto& [row, text] : texts) {
+      SCOPED_TRACE("gnumeric row " + std::to_string(row));
+      ASSERT_LT(static_cast<size_t>(row), rows.size());
+      ASSERT_FALSE(rows[row].empty());
+      EXPECT_EQ(rows[row][0], text);
+    }
+  }
+  if (!HasProgram("soffice") && !HasProgram("ssconvert")) GTEST_SKIP() << "neither LibreOffice nor gnumeric is installed";
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "../tabulon/ods_testutil.h"
 #include "base/numtext.h"
 #include "tabulon/odspackage.h"
 #include "tabulon/tabulon.h"
 #include "tests/common/readers.h"
 #include "tests/common/xmldoc.h"
+#include "tests/tabulon/ods_testutil.h"
 
 using namespace odstest;
 
@@ -229,6 +229,50 @@ std::unique_ptr<TTABULON> ReportWorkbook(bool OpenDocumentForm) {
   return workbook;
 }
 
+// One cell per dash-dot line kind, each boxed in its own style and colour: A1 DashDot (red),
+// A2 DashDotDot (green), A3 SlantDashDot (blue).
+std::unique_ptr<TTABULON> DashDotWorkbook() {
+  auto workbook = NewWorkbook(1, 1, 3);
+  workbook->Styles()->SetCount(3);
+  const TKBorderType kinds[] = {KEDashDot, KEDashDotDot, KESlantDashDot};
+  const TColor colors[] = {clRed, clLime, clBlue};
+  for (int i = 0; i < 3; ++i) {
+    for (int side = TKBorder::kLeft; side <= TKBorder::kBottom; ++side) {
+      TKBorderStyle& border = *workbook->Styles()->Items(i)->Border()->Sides(side);
+      border.SetLineStyle(kinds[i]);
+      border.SetWeight(1);
+      border.SetColor(colors[i]);
+    }
+    TKCell& cell = *workbook->Sheets()->Sheet(0)->Cell(0, i);
+    cell.SetData(BorderTypeToText(kinds[i]));
+    cell.SetCellStyle(i);
+  }
+  return workbook;
+}
+
+// The fo:border (or, for sides given one by one, fo:border-left) of the style of cell A<Row + 1>
+// of a flat OpenDocument file: the cell's own style, or, when it names none, the default cell style
+// of its column (LibreOffice moves a style that most cells of a column share there).
+std::string FirstColumnCellBorder(const std::filesystem::path& File, int Row) {
+  std::string errors;
+  const TXmlDoc doc = testsupport::ParseXmlFile(File, errors);
+  if (!doc) return "<" + errors + ">";
+  const testsupport::TXmlNamespaces ns = {{"style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0"},
+                                          {"table", kTable}};
+  const auto cells = testsupport::FindNodes(
+      doc.get(), "//table:table/table:table-row[" + std::to_string(Row + 1) + "]/table:table-cell[1]", ns);
+  const auto columns = testsupport::FindNodes(doc.get(), "//table:table/table:table-column[1]", ns);
+  if (cells.empty() || columns.empty()) return "<no cell>";
+  std::string style = Attr(cells[0], "style-name", kTable);
+  if (style.empty()) style = Attr(columns[0], "default-cell-style-name", kTable);
+  const auto properties = testsupport::FindNodes(
+      doc.get(), "//style:style[@style:name='" + style + "']/style:table-cell-properties", ns);
+  if (properties.empty()) return "<no style " + style + ">";
+  const char* const kFo = "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0";
+  const std::string border = Attr(properties[0], "border", kFo);
+  return border.empty() ? Attr(properties[0], "border-left", kFo) : border;
+}
+
 double Number(const std::string& Text) { return Text.empty() ? -1e300 : std::stod(Text); }
 
 // ------------------------------------------------------------------------------- fixture
@@ -240,6 +284,10 @@ class OdsInterop : public testing::Test {
     ASSERT_EQ(SaveWorkbookAsOds(*FeatureWorkbook(), (*Dir / "features.ods").string(), {}, {}, {}, "UTF-8", ""), 0);
     ASSERT_EQ(SaveWorkbookAsOds(*ReportWorkbook(true), (*Dir / "report.ods").string(), {0}, {}, {}, "UTF-8", ""), 0);
     ASSERT_EQ(SaveWorkbookAsOds(*ReportWorkbook(false), (*Dir / "report-a1.ods").string(), {0}, {}, {}, "UTF-8", ""), 0);
+    ASSERT_EQ(SaveWorkbookAsOds(*writertest::UnsafeTextWorkbook("of:=\"q\x05\""), (*Dir / "unsafe.ods").string(), {}, {},
+                                {}, "UTF-8", ""),
+              0);
+    ASSERT_EQ(SaveWorkbookAsOds(*DashDotWorkbook(), (*Dir / "dashdot.ods").string(), {}, {}, {}, "UTF-8", ""), 0);
     HaveLibreOffice = !testsupport::FindOnPath("soffice").empty();
     HaveGnumeric = !testsupport::FindOnPath("ssconvert").empty();
   }
@@ -248,7 +296,8 @@ class OdsInterop : public testing::Test {
   // in a program of its own, and LibreOffice takes a while to start).
   static const TRunResult& LibreOffice() {
     static const TRunResult result = testsupport::LibreOfficeConvert(
-        {*Dir / "features.ods", *Dir / "report.ods", *Dir / "report-a1.ods"}, "fods", *Dir / "lo", *Dir / "lo-profile");
+        {*Dir / "features.ods", *Dir / "report.ods", *Dir / "report-a1.ods", *Dir / "unsafe.ods", *Dir / "dashdot.ods"},
+        "fods", *Dir / "lo", *Dir / "lo-profile");
     return result;
   }
   static std::string LibreOfficeSaid() { return LibreOffice().Out + LibreOffice().Err; }
@@ -262,7 +311,7 @@ class OdsInterop : public testing::Test {
           said += What + ": exit " + std::to_string(Run.ExitCode) + "\n" + Run.Out + Run.Err + "\n";
       };
       std::filesystem::create_directories(*Dir / "g");
-      for (const std::string base : {"features", "report"}) {
+      for (const std::string base : {"features", "report", "unsafe"}) {
         const std::filesystem::path ods = *Dir / (base + ".ods");
         note(base + " to CSV", testsupport::GnumericToCsv(ods, *Dir / ("g/" + base + "_%s.csv"), true, true));
         note(base + " to XML", testsupport::GnumericToXml(ods, *Dir / ("g/" + base + ".gnumeric")));
@@ -415,6 +464,52 @@ TEST_F(OdsInterop, GnumericComputesTheReportStatistics) {
   EXPECT_EQ(sheets[0].Merges, ReportMerges());
   const auto rows = GnumericCsv("report", "Flight");
   ExpectStatistics([&](int Col, int Row) { return CsvAt(rows, Col, Row); }, "gnumeric");
+}
+
+// A file whose texts held characters a document cannot hold (controls, bytes that are not UTF-8)
+// opens, and every reader shows U+FFFD where they were.
+TEST_F(OdsInterop, LibreOfficeReadsTextsThatHeldCharactersADocumentCannotHold) {
+  SkipUnless(HaveLibreOffice, "LibreOffice (soffice)");
+  ASSERT_EQ(LibreOffice().ExitCode, 0) << LibreOfficeSaid();
+  const std::string r = writertest::kReplacement;
+  const std::vector<TReadSheet> sheets = ReadFlatOds(*Dir / "lo/unsafe.fods");
+  ASSERT_EQ(Names(sheets), std::vector<std::string>{"Bad" + r + "Sheet"}) << LibreOfficeSaid();
+  const TReadSheet& sheet = sheets[0];
+  const std::pair<int, std::string> texts[] = {{0, "A" + r + "B"}, {1, "Fl" + r + "g"}, {2, "<B>x" + r + "</B>"},
+                                               {3, "link" + r}, {5, "q" + r}, {7, "ok"}};
+  for (const auto& [row, text] : texts) {
+    const TReadCell* cell = sheet.At(0, row);
+    ASSERT_NE(cell, nullptr) << CellName(0, row);
+    EXPECT_EQ(cell->Text, text) << CellName(0, row);
+  }
+  EXPECT_EQ(sheet.At(0, 4)->Comment, "note" + r);
+}
+
+TEST_F(OdsInterop, GnumericReadsTextsThatHeldCharactersADocumentCannotHold) {
+  SkipUnless(HaveGnumeric, "gnumeric (ssconvert)");
+  ASSERT_EQ(GnumericFailures(), "");
+  const std::string r = writertest::kReplacement;
+  const std::vector<TReadSheet> sheets = ReadGnumeric(*Dir / "g/unsafe.gnumeric");
+  ASSERT_EQ(Names(sheets), std::vector<std::string>{"Bad" + r + "Sheet"});
+  EXPECT_EQ(sheets[0].Comments, (std::map<std::string, std::string>{{"A5", "note" + r}}));
+  const auto rows = GnumericCsv("unsafe", "Bad" + r + "Sheet");
+  EXPECT_EQ(CsvAt(rows, 0, 0), "A" + r + "B");
+  EXPECT_EQ(CsvAt(rows, 0, 1), "Fl" + r + "g");
+  EXPECT_EQ(CsvAt(rows, 0, 3), "link" + r);
+  EXPECT_EQ(CsvAt(rows, 0, 5), "q" + r);
+}
+
+// The dash-dot line kinds have no word in the format's border values; written as dashed lines,
+// LibreOffice draws them (a side without a line kind it did not draw at all).
+TEST_F(OdsInterop, LibreOfficeDrawsDashDotBorders) {
+  SkipUnless(HaveLibreOffice, "LibreOffice (soffice)");
+  ASSERT_EQ(LibreOffice().ExitCode, 0) << LibreOfficeSaid();
+  const std::filesystem::path file = *Dir / "lo/dashdot.fods";
+  const char* const expected[] = {"dashed #ff0000", "dashed #00ff00", "dashed #0000ff"};
+  for (int row = 0; row < 3; ++row) {
+    const std::string border = FirstColumnCellBorder(file, row);
+    EXPECT_NE(border.find(expected[row]), std::string::npos) << CellName(0, row) << ": " << border;
+  }
 }
 
 }  // namespace

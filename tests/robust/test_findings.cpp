@@ -10,8 +10,8 @@
 #include "tabulon/formula.h"
 #include "tabulon/ksspxml.h"
 #include "tabulon/odscontent.h"
+#include "tabulon/richtext.h"
 #include "tabulon/savehelpers.h"
-#include "tabulon/styles.h"
 #include "tabulon/tabulon.h"
 #include "tests/robust/robustfixture.h"
 

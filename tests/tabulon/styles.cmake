@@ -1,4 +1,3 @@
-include(${CMAKE_SOURCE_DIR}/tests/common/testsupport.cmake)
 ventorel_add_gtest(test_tabulon_styles
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_styles.cpp
-  LIBS tabulon_styles ventorel_testsupport)
+  LIBS tabulon_styles)

@@ -843,6 +843,35 @@ TEST(ExcelXmlDocument, EverythingTogetherParsesInTheRightNamespaces) {
   EXPECT_EQ(exceltest::CountNodes(doc.get(), "//x:PageBreaks/x:RowBreaks/x:RowBreak/x:Row[.='2']"), 1);
 }
 
+// One character a document cannot hold, in any text the writer writes, used to make the whole
+// document unreadable. Each becomes U+FFFD; everything around it stays as it was.
+TEST(ExcelXmlDocument, CharactersADocumentCannotHoldBecomeReplacementCharacters) {
+  const std::string r = writertest::kReplacement;
+  auto workbook = writertest::UnsafeTextWorkbook("=\"q\x05\"");
+  const std::string document = Document(*workbook);
+  EXPECT_TRUE(IsXmlSafeText(document));
+  std::string errors;
+  exceltest::TXmlDoc doc = exceltest::ParseXml(document, errors);
+  ASSERT_TRUE(doc) << errors;
+  const std::string paths[] = {
+      "/ss:Workbook/o:DocumentProperties[o:Author='Me" + r + "'][o:LastAuthor='You" + r + "'][o:Company='Co" + r +
+          "'][o:Version='1" + r + "']",
+      "//ss:Style[@ss:ID='s20']/ss:Font[@ss:FontName='Font" + r + "']",
+      "//ss:Style[@ss:ID='s20']/ss:NumberFormat[@ss:Format='0.0" + r + "']",
+      "//ss:Worksheet[@ss:Name='Bad" + r + "Sheet']",
+      "//ss:Row[@ss:Index='1']/ss:Cell/ss:Data[.='A" + r + "B']",
+      "//ss:Row[@ss:Index='2']/ss:Cell/ss:Data[.='Fl" + r + "g']",
+      "//ss:Row[@ss:Index='3']/ss:Cell/ss:Data/html:B[.='x" + r + "']",
+      "//ss:Cell[@ss:HRef='http://e.org/" + r + "'][@x:HRefScreenTip='tip" + r + "']/ss:Data[.='link" + r + "']",
+      "//ss:Cell/ss:Comment[@ss:Author='Ann" + r + "']/ss:Data[.='note" + r + "']",
+      "//ss:Cell[@ss:Formula='=\"q" + r + "\"']",
+      "//ss:Row[@ss:Index='7']/ss:Cell/ss:Data[@ss:Type='Number'][.='1" + r + "']",
+      "//x:PageSetup/x:Header[@x:Data='Head" + r + "']",
+      "//x:PageSetup/x:Footer[@x:Data='Foot" + r + "']",
+  };
+  for (const std::string& path : paths) EXPECT_EQ(exceltest::CountNodes(doc.get(), path.c_str()), 1) << path;
+}
+
 // ---------------------------------------------------------------------------- stream errors
 
 // A stream that fails once Limit bytes have been written.

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -8,8 +9,10 @@
 #include <vector>
 
 #include "base/streams.h"
+#include "tabulon/blockstream.h"
 #include "tabulon/ksspxml.h"
 #include "tests/common/files.h"
+#include "tests/common/xmldoc.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -88,8 +91,10 @@ TEST(EscapeXml, ReplacesMarkupCharacters) {
       {"plain text 1.5", true, "plain text 1.5"},
       {"\"'<>&", true, "&quot;&apos;&lt;&gt;&amp;"},
       {"a<b>c", true, "a&lt;b&gt;c"},
-      // Control characters, line ends and bytes above 127 pass unchanged.
-      {"a\tb\r\nc\x01\xc3\xa9\xff", true, "a\tb\r\nc\x01\xc3\xa9\xff"},
+      // TAB, line ends and well-formed UTF-8 pass unchanged; a control character XML forbids and
+      // a byte that is not UTF-8 become U+FFFD, with and without AlwaysEscapeAmp.
+      {"a\tb\r\nc\x01\xc3\xa9\xff", true, "a\tb\r\nc\xEF\xBF\xBD\xc3\xa9\xEF\xBF\xBD"},
+      {"\x0B<&#65;\xff", false, "\xEF\xBF\xBD&lt;&#65;\xEF\xBF\xBD"},
       {"&lt;", true, "&amp;lt;"},
       {"&amp;", true, "&amp;amp;"},
       // Without AlwaysEscapeAmp a reference survives, a bare ampersand does not.
@@ -124,10 +129,12 @@ TEST(EscapeXml, ReplacesMarkupCharacters) {
   }
 }
 
-// Long texts are checked for markup characters in blocks; a character in any position, at a
-// block's edges or in the tail after the last whole block, must still be escaped.
+// Long texts are checked for markup characters, control characters and non-ASCII bytes in
+// blocks; such a byte in any position, at a block's edges or in the tail after the last whole
+// block, must still be escaped or replaced.
 TEST(EscapeXml, MarkupCharacterAnywhereInALongText) {
-  const char* const entities[][2] = {{"\"", "&quot;"}, {"'", "&apos;"}, {"<", "&lt;"}, {">", "&gt;"}, {"&", "&amp;"}};
+  const char* const entities[][2] = {{"\"", "&quot;"}, {"'", "&apos;"}, {"<", "&lt;"},        {">", "&gt;"},
+                                     {"&", "&amp;"},   {"\x0B", "\xEF\xBF\xBD"}, {"\x80", "\xEF\xBF\xBD"}};
   const size_t lengths[] = {15, 16, 17, 31, 32, 33, 100};
   for (const size_t length : lengths) {
     for (size_t at = 0; at < length; ++at) {
@@ -185,6 +192,92 @@ TEST(AppendAmpersand, DecidesFromTheCharactersAfterPos) {
     std::string out = "out:";
     AppendAmpersand(c.Text, c.Pos, out);
     EXPECT_EQ(out, "out:" + c.Expected) << c.Text << " at " << c.Pos;
+  }
+}
+
+// Every character XML 1.0 forbids, and every byte that is not part of well-formed UTF-8, becomes
+// U+FFFD: one for each longest start of a sequence that could still have become well-formed.
+TEST(XmlSafeText, ReplacesWhatADocumentCannotHold) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    const char* What;
+    std::string Text, Expected;
+  };
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"plain ASCII, markup included", "a <b> & \"c\" 1.5", "a <b> & \"c\" 1.5"},
+      {"TAB, LF and CR stay", "a\tb\nc\rd", "a\tb\nc\rd"},
+      {"NUL", std::string("a\0b", 3), "a" + r + "b"},
+      {"vertical tab, form feed, escape, unit separator", "\x0B\x0C\x1B\x1F", r + r + r + r},
+      {"DEL is allowed", "\x7F", "\x7F"},
+      {"two-, three- and four-byte characters stay", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"U+FFFD and U+FFFC stay", "\xEF\xBF\xBD\xEF\xBF\xBC", "\xEF\xBF\xBD\xEF\xBF\xBC"},
+      {"U+FFFE and U+FFFF", "\xEF\xBF\xBE\xEF\xBF\xBF", r + r},
+      {"U+10FFFF stays", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
+      {"overlong NUL", "\xC0\x80", r + r},
+      {"overlong three-byte form", "\xE0\x80\xAF", r + r + r},
+      {"surrogate", "\xED\xA0\x80", r + r + r},
+      {"stray continuation bytes", "a\x80\xBF", "a" + r + r},
+      {"bytes that never start a sequence", "\xFE\xFF", r + r},
+      {"Latin-1 text", "Fl\xFCg.r", "Fl" + r + "g.r"},
+      {"a sequence cut short counts once", "x\xE2\x82", "x" + r},
+      {"cut short before ASCII", "\xE2\x82x\xF0\x9F\x98y", r + "x" + r + "y"},
+      {"cut short before a new sequence", "\xE2\xC3\xA9", r + "\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(XmlSafeText(c.Text), c.Expected) << c.What;
+    EXPECT_EQ(IsXmlSafeText(c.Text), c.Expected == c.Text) << c.What;
+    std::string appended = "pre";
+    AppendXmlSafeText(appended, c.Text);
+    EXPECT_EQ(appended, "pre" + c.Expected) << c.What;
+    std::string why;
+    EXPECT_TRUE(testsupport::WellFormedXml("<r a=\"" + EscapeXml(c.Text, true) + "\">" + EscapeXml(c.Text, false) + "</r>", &why))
+        << c.What << ": " << why;
+  }
+}
+
+TEST(XmlSafeText, XmlCharacterRanges) {
+  const std::pair<char32_t, bool> codes[] = {
+      {0x0, false},     {0x8, false},     {0x9, true},       {0xA, true},      {0xB, false},
+      {0xD, true},      {0x1F, false},    {0x20, true},      {0xD7FF, true},   {0xD800, false},
+      {0xDFFF, false},  {0xE000, true},   {0xFFFD, true},    {0xFFFE, false},  {0xFFFF, false},
+      {0x10000, true},  {0x10FFFF, true}, {0x110000, false}, {0xFFFFFFFF, false}};
+  for (const auto& [code, allowed] : codes) EXPECT_EQ(IsXmlChar(code), allowed) << std::hex << static_cast<uint32_t>(code);
+}
+
+// A character reference stays as long as its value is a character XML allows, however many
+// leading zeros it carries (readers resolve them); values beyond U+10FFFF, however written, are
+// escaped without the value ever overflowing.
+TEST(AppendAmpersand, CharacterReferencesWithLeadingZeros) {
+  const std::string zeros(1000, '0');
+  struct Case {
+    std::string Text;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {"&#000000065;", "&"},
+      {"&#x0000000041;", "&"},
+      {"&#" + zeros + "65;", "&"},
+      {"&#x" + zeros + "10FFFF;", "&"},
+      {"&#0000000;", "&amp;"},
+      {"&#x" + zeros + ";", "&amp;"},
+      {"&#" + zeros + "8;", "&amp;"},
+      {"&#00000001114112;", "&amp;"},
+      {"&#x" + zeros + "110000;", "&amp;"},
+      {"&#" + zeros + "99999999999999999999999999999965;", "&amp;"},
+      {"&#x10000000000000041;", "&amp;"},
+      {"&#x;", "&amp;"},
+      {"&#X41;", "&amp;"},
+      {"&#0x41;", "&amp;"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendAmpersand(c.Text, 1, out);
+    EXPECT_EQ(out, c.Expected) << c.Text.substr(0, 40);
+    std::string why;
+    EXPECT_TRUE(testsupport::WellFormedXml("<r>" + EscapeXml(c.Text, false) + "</r>", &why)) << c.Text.substr(0, 40) << ": " << why;
   }
 }
 
@@ -427,6 +520,35 @@ TEST(KsspXMLWriter, ByteForms) {
          w.WriteEmptyElement("e", false, true);
        },
        "<s a=\"2\" b=\"&amp;\"></s><e own=\"1\"/>\r\n"},
+      {"attributes stated at the call, in every kind of call",
+       [](TKsspXMLWriter& w) {
+         w.Attributes().Add("own", "1");
+         w.WritePI("p", {{"a", "1"}, {"b", "<"}}, false, true);
+         w.WriteElement("e", "t", {{"x", "&"}, {"y", ""}, {"x", "2"}}, false, false, true);
+         w.WriteEmptyElement("m", {TKAttr::If(false, "no", "1"), {"yes", "<"}}, false, false);
+         w.WriteEmptyElement("own", false, true);
+       },
+       "<?p a=\"1\" b=\"&lt;\"?><e x=\"2\" y=\"\">t</e><m yes=\"<\"/><own own=\"1\"/>\r\n"},
+      {"element forms: open, text, empty, empty only with attributes",
+       [](TKsspXMLWriter& w) {
+         w.OpenElement("r", {{"v", "\"q\""}});
+         w.TextElement("t", "a<b", {{"k", "1"}});
+         w.TextElement("u", "");
+         w.EmptyElement("e");
+         w.EmptyElementIfAny("skipped", {TKAttr::If(false, "a", "1"), TKAttr::If(false, "b", "2")});
+         w.EmptyElementIfAny("kept", {TKAttr::If(false, "a", "1"), TKAttr::If(true, "b", "2")});
+         w.OpenElement("inner");
+       },
+       "\r\n<r v=\"&quot;q&quot;\">\r\n <t k=\"1\">a&lt;b</t>\r\n <u></u>\r\n <e/>\r\n <kept b=\"2\"/>"
+       "\r\n <inner>\r\n </inner>\r\n</r>\r\n"},
+      {"escaped texts hold only characters a document may hold; raw ones are the caller's",
+       [](TKsspXMLWriter& w) {
+         w.Attributes().Add("o", "\x01");
+         w.WriteElement("e", "a\x0B\xFF", {{"v", "\x1F\xC3\xA9"}}, false, false, true);
+         w.WritePI("p", false, true);
+         w.WriteElement("raw", "\x01", false, false, false);
+       },
+       "<e v=\"\xEF\xBF\xBD\xC3\xA9\">a\xEF\xBF\xBD\xEF\xBF\xBD</e><?p o=\"\xEF\xBF\xBD\"?><raw o=\"\x01\">\x01</raw>\r\n"},
       {"CDATA: terminators escaped on request",
        [](TKsspXMLWriter& w) {
          w.StartElement("d", false, false, true);
@@ -799,4 +921,75 @@ TEST(KsspXMLWriter, CloseReportsAFailingStreamAndTheDestructorDoesNot) {
   }  // the destructor tries once more and swallows the error
   EXPECT_EQ(stream->Attempts, 2);
   EXPECT_EQ(stream->Size(), 0);
+}
+
+// ------------------------------------------------------------------ raw pieces
+
+TEST(KsspXMLWriter, RawPiecesGoOutAsWritten) {
+  TMemoryStream stream;
+  TKsspXMLWriter w;
+  w.SetIndentWidth(1);
+  ASSERT_TRUE(w.OpenStream(&stream));
+  w.StartElement("r", false, true, true);
+  char* start = w.ReserveRaw(100);
+  char* end = PutBytes(start, "<a>");
+  end = PutEscaped(end, "x<y\x01");
+  end = PutAttribute(end, "k", "\"v\"", '"', true);
+  w.CommitRaw(end);
+  w.Close();
+  EXPECT_EQ(stream.DataString(), "<r><a>x&lt;y\xEF\xBF\xBD k=\"&quot;v&quot;\"\r\n</r>\r\n");
+}
+
+// The room ReserveRaw gives is checked in debug and sanitizer builds: a piece that runs past it
+// would have written beyond the buffer.
+TEST(KsspXMLWriterDeathTest, CommitBeyondTheReservedRoomIsCaught) {
+#if VENTOREL_CONTRACTS_ON
+  TMemoryStream stream;
+  TKsspXMLWriter w;
+  ASSERT_TRUE(w.OpenStream(&stream));
+  char* start = w.ReserveRaw(4);
+  EXPECT_DEATH(w.CommitRaw(start + 5), "contract broken");
+  w.CommitRaw(start);
+#else
+  GTEST_SKIP() << "contract checks are off in this build";
+#endif
+}
+
+// ------------------------------------------------------------------ block stream
+
+TEST(BlockWriteStream, SmallWritesReachTheTargetInWholeBlocks) {
+  TCountingStream target;
+  std::vector<char> block(10);
+  TBlockWriteStream blocks(target, block);
+  for (const char* piece : {"abcd", "efgh", "ij", "klm"}) blocks.Write(piece, static_cast<int64_t>(std::strlen(piece)));
+  EXPECT_THAT(target.Writes, ElementsAre(10));  // "abcdefghij": the block was full
+  EXPECT_EQ(blocks.Position(), 13);             // the position counts what is still collected
+  EXPECT_THAT(target.Writes, ElementsAre(10));
+  blocks.Write("0123456789AB", 12);  // at least a block: the collected bytes first, then it directly
+  EXPECT_THAT(target.Writes, ElementsAre(10, 3, 12));
+  blocks.Write("z", 1);
+  blocks.Flush();
+  blocks.Flush();
+  EXPECT_THAT(target.Writes, ElementsAre(10, 3, 12, 1));
+  EXPECT_EQ(target.DataString(), "abcdefghijklm0123456789ABz");
+  EXPECT_EQ(blocks.Position(), 26);
+}
+
+TEST(BlockWriteStream, SeekingFlushesFirstAndReadingIsRefused) {
+  TMemoryStream target;
+  target.WriteString("head:");
+  std::vector<char> block(64);
+  TBlockWriteStream blocks(target, block);
+  EXPECT_EQ(blocks.Position(), 5);  // starts where the target stands
+  blocks.Write("12345678", 8);
+  EXPECT_EQ(target.Size(), 5);
+  EXPECT_EQ(blocks.Seek(7, TSeekOrigin::soBeginning), 7);
+  EXPECT_EQ(target.DataString(), "head:12345678");
+  blocks.Write("xy", 2);
+  EXPECT_EQ(blocks.Seek(0, TSeekOrigin::soEnd), 13);
+  blocks.Write("!", 1);
+  blocks.Flush();
+  EXPECT_EQ(target.DataString(), "head:12xy5678!");
+  char byte;
+  EXPECT_THROW(blocks.Read(&byte, 1), EReadError);
 }

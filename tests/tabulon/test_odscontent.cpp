@@ -541,8 +541,10 @@ TEST(OdsTextForms, BorderText) {
   } cases[] = {
       {KEContinuous, 1, clBlack, "0.26pt solid #000000"}, {KENone, 0, clBlack, "0pt  #000000"},
       {KEDot, 2, clRed, "2.49pt dotted #FF0000"},          {KEDash, 3, clBlue, "4pt dashed #0000FF"},
-      {KEDashDot, 1, clBlack, "0.26pt  #000000"},          {KEDashDotDot, 1, clBlack, "0.26pt  #000000"},
-      {KESlantDashDot, 1, clBlack, "0.26pt  #000000"},     {KEDouble, 3, clWindow, "4pt double #FFFFFF"},
+      // The format's line kinds (those of CSS) have no dash-dot: the nearest is "dashed", and a
+      // side without a line kind is not drawn at all.
+      {KEDashDot, 1, clBlack, "0.26pt dashed #000000"},    {KEDashDotDot, 1, clBlack, "0.26pt dashed #000000"},
+      {KESlantDashDot, 2, clLime, "2.49pt dashed #00FF00"}, {KEDouble, 3, clWindow, "4pt double #FFFFFF"},
   };
   for (const auto& c : cases) {
     TKBorderStyle side;
@@ -718,6 +720,14 @@ const TCellCase kCellCases[] = {
      "<table:table-cell table:protected=\"true\" office:value-type=\"string\">\n"
      "<text:p><text:a xlink:href=\"http://example.org/?a=1&amp;b=2\">line1\nline2 &lt;x&gt;</text:a></text:p>\n"
      "</table:table-cell>"},
+    {"number with a link keeps the link beside its value",
+     [](TKCell& C) {
+       C.SetCellType(KCNumber);
+       C.SetData("42");
+       C.SetHRef("http://example.org/n");
+     },
+     "<table:table-cell table:protected=\"true\" office:value=\"42\" office:value-type=\"float\">\n"
+     "<text:p><text:a xlink:href=\"http://example.org/n\">42</text:a></text:p>\n</table:table-cell>"},
     {"paragraphs: empty ones between LFs, none after the last, CR dropped",
      [](TKCell& C) { C.SetData("a\r\n\nb&c\n"); },
      "<table:table-cell table:protected=\"true\" office:value-type=\"string\">\n<text:p>a</text:p>\n"

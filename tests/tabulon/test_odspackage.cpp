@@ -482,6 +482,14 @@ TEST(OdsDeflateStream, AnUnfinishedStreamStopsItsWorkerCleanly) {
 
 // ----------------------------------------------------------------------------------- schema
 
+// Gives every link the xlink:type="simple" the schema wants beside xlink:href (readers take links
+// without it, so the writer leaves it out); everything else must validate as written.
+std::string WithSimpleLinks(std::string Document) {
+  for (size_t at = Document.find("<text:a "); at != std::string::npos; at = Document.find("<text:a ", at + 1))
+    Document.insert(at + 8, "xlink:type=\"simple\" ");
+  return Document;
+}
+
 TEST(OdsSchema, ContentStylesAndMetaValidateAgainstOpenDocument12) {
   TTempDir dir;
   auto workbook = FeatureWorkbook();
@@ -490,13 +498,51 @@ TEST(OdsSchema, ContentStylesAndMetaValidateAgainstOpenDocument12) {
   ASSERT_EQ(SaveWorkbookAsOds(*workbook, file, {}, {}, {}, "UTF-8", ""), 0);
   const std::vector<TZipEntry> entries = ReadZip(file);
   for (const char* name : {"content.xml", "styles.xml", "meta.xml"}) {
-    std::string document = FindZipEntry(entries, name)->Data;
-    // Links carry xlink:href alone, which every reader takes; the schema also wants
-    // xlink:type="simple" there. Everything else must validate as written.
-    for (size_t at = document.find("<text:a "); at != std::string::npos; at = document.find("<text:a ", at + 1))
-      document.insert(at + 8, "xlink:type=\"simple\" ");
+    const std::string document = WithSimpleLinks(FindZipEntry(entries, name)->Data);
     EXPECT_EQ(testsupport::ValidateAgainstSchema(testsupport::TSchema::OpenDocument12, document), "") << name;
   }
+}
+
+// One character a document cannot hold, in any text the package carries, used to make the whole
+// file unreadable. Each becomes U+FFFD; every document still validates.
+TEST(OdsSchema, CharactersADocumentCannotHoldBecomeReplacementCharacters) {
+  const std::string r = writertest::kReplacement;
+  TTempDir dir;
+  auto workbook = writertest::UnsafeTextWorkbook("of:=\"q\x05\"");
+  const std::string file = (dir / "unsafe.ods").string();
+  ASSERT_EQ(SaveWorkbookAsOds(*workbook, file, {}, {}, {}, "UTF-8", ""), 0);
+  const std::vector<TZipEntry> entries = ReadZip(file);
+  ASSERT_EQ(entries.size(), 5u);
+  for (const TZipEntry& entry : entries) {
+    EXPECT_TRUE(IsXmlSafeText(entry.Data)) << entry.Name;
+    std::string why;
+    EXPECT_TRUE(testsupport::WellFormedXml(entry.Data, &why)) << entry.Name << ": " << why;
+  }
+  const std::string content = FindZipEntry(entries, "content.xml")->Data;
+  EXPECT_EQ(testsupport::ValidateAgainstSchema(testsupport::TSchema::OpenDocument12, WithSimpleLinks(content)), "");
+  std::string errors;
+  const testsupport::TXmlDoc doc = testsupport::ParseXml(content, errors);
+  ASSERT_TRUE(doc) << errors;
+  const testsupport::TXmlNamespaces ns = {
+      {"office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0"},
+      {"table", "urn:oasis:names:tc:opendocument:xmlns:table:1.0"},
+      {"text", "urn:oasis:names:tc:opendocument:xmlns:text:1.0"},
+      {"style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0"},
+      {"dc", "http://purl.org/dc/elements/1.1/"},
+      {"xlink", "http://www.w3.org/1999/xlink"},
+  };
+  const std::string paths[] = {
+      "//table:table[@table:name='Bad" + r + "Sheet']",
+      "//table:table-cell/text:p[.='A" + r + "B']",
+      "//table:table-cell/text:p[.='Fl" + r + "g']",
+      "//table:table-cell/text:p[.='<B>x" + r + "</B>']",
+      "//table:table-cell/text:p/text:a[@xlink:href='http://e.org/" + r + "'][.='link" + r + "']",
+      "//office:annotation[dc:creator='Ann" + r + "']/text:p[.='note" + r + "']",
+      "//table:table-cell[@table:formula='of:=\"q" + r + "\"']",
+      "//table:table-cell[@office:value-type='float']/text:p[.='1" + r + "']",
+      "//style:style[@style:name='ce0']/style:text-properties[@style:font-name='Font" + r + "']",
+  };
+  for (const std::string& path : paths) EXPECT_EQ(testsupport::CountNodes(doc.get(), path, ns), 1) << path;
 }
 
 }  // namespace
