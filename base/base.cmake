@@ -1,6 +1,7 @@
 # The base layer under every library: persistent objects and components, streams (file, memory,
-# atomic save), date-times, number texts and the message log.
+# atomic save, block writes), date-times, number texts, the byte classes and the message log.
 add_library(ventorel_base STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/blockstream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/persistent.cpp
   ${CMAKE_CURRENT_LIST_DIR}/streams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/datetime.cpp

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "base/streams.h"
-#include "export/blockstream.h"
+#include "base/blockstream.h"
 #include "export/decodedlog.h"
 #include "export/flighttime.h"
 #include "export/flyreport.h"

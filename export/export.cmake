@@ -3,7 +3,6 @@
 # of the records, the flight summary and its texts, and the guard that keeps an output from
 # replacing its log.
 add_library(ventorel_export STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/blockstream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/csvexport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decodedlog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flightoutputs.cpp

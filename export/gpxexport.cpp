@@ -8,7 +8,7 @@
 
 #include "base/streams.h"
 #include "base/version.h"
-#include "export/blockstream.h"
+#include "base/blockstream.h"
 #include "export/decodedlog.h"
 #include "export/flightposition.h"
 #include "export/flighttime.h"

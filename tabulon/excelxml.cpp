@@ -9,7 +9,7 @@
 #include "base/charclass.h"
 #include "base/numtext.h"
 #include "base/streams.h"
-#include "tabulon/blockstream.h"
+#include "base/blockstream.h"
 #include "tabulon/cellpieces.h"
 #include "tabulon/excelstyles.h"
 #include "tabulon/mergemap.h"

@@ -12,7 +12,7 @@
 #include <new>
 #include <span>
 
-#include "tabulon/blockstream.h"
+#include "base/blockstream.h"
 
 // ------------------------------------------------------------------ TOdsDeflateStream
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/streams.h"
-#include "tabulon/blockstream.h"
 #include "tabulon/ksspxml.h"
 #include "tests/common/files.h"
 #include "tests/common/xmldoc.h"
@@ -955,41 +954,3 @@ TEST(KsspXMLWriterDeathTest, CommitBeyondTheReservedRoomIsCaught) {
 #endif
 }
 
-// ------------------------------------------------------------------ block stream
-
-TEST(BlockWriteStream, SmallWritesReachTheTargetInWholeBlocks) {
-  TCountingStream target;
-  std::vector<char> block(10);
-  TBlockWriteStream blocks(target, block);
-  for (const char* piece : {"abcd", "efgh", "ij", "klm"}) blocks.Write(piece, static_cast<int64_t>(std::strlen(piece)));
-  EXPECT_THAT(target.Writes, ElementsAre(10));  // "abcdefghij": the block was full
-  EXPECT_EQ(blocks.Position(), 13);             // the position counts what is still collected
-  EXPECT_THAT(target.Writes, ElementsAre(10));
-  blocks.Write("0123456789AB", 12);  // at least a block: the collected bytes first, then it directly
-  EXPECT_THAT(target.Writes, ElementsAre(10, 3, 12));
-  blocks.Write("z", 1);
-  blocks.Flush();
-  blocks.Flush();
-  EXPECT_THAT(target.Writes, ElementsAre(10, 3, 12, 1));
-  EXPECT_EQ(target.DataString(), "abcdefghijklm0123456789ABz");
-  EXPECT_EQ(blocks.Position(), 26);
-}
-
-TEST(BlockWriteStream, SeekingFlushesFirstAndReadingIsRefused) {
-  TMemoryStream target;
-  target.WriteString("head:");
-  std::vector<char> block(64);
-  TBlockWriteStream blocks(target, block);
-  EXPECT_EQ(blocks.Position(), 5);  // starts where the target stands
-  blocks.Write("12345678", 8);
-  EXPECT_EQ(target.Size(), 5);
-  EXPECT_EQ(blocks.Seek(7, TSeekOrigin::soBeginning), 7);
-  EXPECT_EQ(target.DataString(), "head:12345678");
-  blocks.Write("xy", 2);
-  EXPECT_EQ(blocks.Seek(0, TSeekOrigin::soEnd), 13);
-  blocks.Write("!", 1);
-  blocks.Flush();
-  EXPECT_EQ(target.DataString(), "head:12xy5678!");
-  char byte;
-  EXPECT_THROW(blocks.Read(&byte, 1), EReadError);
-}

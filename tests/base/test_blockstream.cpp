@@ -1,10 +1,13 @@
-// The block stream: what reaches the target, in what order and in how many writes.
+// The block stream: what reaches the target, in what order and in how many writes, and where it
+// says it stands.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "export/blockstream.h"
+#include "base/blockstream.h"
 
 namespace {
 
@@ -64,4 +67,42 @@ TEST(BlockWriteStream, SeekWritesWhatIsHeldFirst) {
   blocks.WriteString("HEAD");
   blocks.Flush();
   EXPECT_EQ(target.DataString(), "HEADer");
+}
+
+// A block of the caller's.
+TEST(BlockWriteStream, SmallWritesReachTheTargetInWholeBlocks) {
+  TCountingStream target;
+  std::vector<char> block(10);
+  TBlockWriteStream blocks(target, std::span<char>(block));
+  for (const char* piece : {"abcd", "efgh", "ij", "klm"}) blocks.Write(piece, static_cast<int64_t>(std::strlen(piece)));
+  EXPECT_EQ(target.Writes, (std::vector<int64_t>{10}));  // "abcdefghij": the block was full
+  EXPECT_EQ(blocks.Position(), 13);             // the position counts what is still collected
+  EXPECT_EQ(target.Writes, (std::vector<int64_t>{10}));
+  blocks.Write("0123456789AB", 12);  // at least a block: the collected bytes first, then it directly
+  EXPECT_EQ(target.Writes, (std::vector<int64_t>{10, 3, 12}));
+  blocks.Write("z", 1);
+  blocks.Flush();
+  blocks.Flush();
+  EXPECT_EQ(target.Writes, (std::vector<int64_t>{10, 3, 12, 1}));
+  EXPECT_EQ(target.DataString(), "abcdefghijklm0123456789ABz");
+  EXPECT_EQ(blocks.Position(), 26);
+}
+
+TEST(BlockWriteStream, SeekingFlushesFirstAndReadingIsRefused) {
+  TMemoryStream target;
+  target.WriteString("head:");
+  std::vector<char> block(64);
+  TBlockWriteStream blocks(target, std::span<char>(block));
+  EXPECT_EQ(blocks.Position(), 5);  // starts where the target stands
+  blocks.Write("12345678", 8);
+  EXPECT_EQ(target.Size(), 5);
+  EXPECT_EQ(blocks.Seek(7, TSeekOrigin::soBeginning), 7);
+  EXPECT_EQ(target.DataString(), "head:12345678");
+  blocks.Write("xy", 2);
+  EXPECT_EQ(blocks.Seek(0, TSeekOrigin::soEnd), 13);
+  blocks.Write("!", 1);
+  blocks.Flush();
+  EXPECT_EQ(target.DataString(), "head:12xy5678!");
+  char byte;
+  EXPECT_THROW(blocks.Read(&byte, 1), EReadError);
 }
