@@ -9,8 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/streams.h"
 #include "base/blockstream.h"
+#include "base/bytecopy.h"
+#include "base/streams.h"
 #include "export/decodedlog.h"
 #include "export/flighttime.h"
 #include "export/flyreport.h"
@@ -29,11 +30,6 @@ constexpr std::string_view kRowEnd = "\r\n";
 // The longest row: an index, the time, the UTC time, twelve values, fourteen commas, the row end.
 constexpr size_t kRowBound = std::numeric_limits<size_t>::digits10 + 1 + kRecordTimeMaxLength + kUtcTextLength +
                              (kReportValueColumns - 1) * kShownQuotientMaxLength + 14 + kRowEnd.size();
-
-char* Put(char* Out, std::string_view Text) {
-  std::memcpy(Out, Text.data(), Text.size());
-  return Out + Text.size();
-}
 
 void WriteHeaderRow(TBlockWriteStream& Out) {
   std::string row = "record,time,utc";
@@ -58,7 +54,7 @@ void WriteRecordRow(TBlockWriteStream& Out, size_t Index, const TFlyOSDRecord& R
     *out++ = ',';
     out = PutShownQuotient(out, field.Raw, field.Divisor);
   }
-  Out.Commit(Put(out, kRowEnd));
+  Out.Commit(PutBytes(out, kRowEnd));
 }
 
 }  // namespace

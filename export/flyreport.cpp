@@ -8,6 +8,7 @@
 #include "base/numtext.h"
 #include "export/reportlayout.h"
 #include "flightlog/flydisplay.h"
+#include "tabulon/ksspxml.h"
 #include "tabulon/tabulon.h"
 
 namespace {
@@ -60,51 +61,6 @@ void SetupStyles(TKStyles& Styles) {
   TKStyle& statLabel = *Styles.Items(kStyleStatLabel);
   statLabel.Assign(&title);
   statLabel.Alignment()->SetHorizontal(KHLeft);
-}
-
-// The replacement character, U+FFFD, in UTF-8.
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// Length of the well-formed UTF-8 sequence at the start of Text (RFC 3629: no overlong forms, no
-// surrogates, nothing above U+10FFFF), or, negated, the length of its longest start that could
-// begin one (at least 1), which is replaced as a whole.
-int Utf8SequenceLength(std::string_view Text) {
-  const auto lead = static_cast<unsigned char>(Text[0]);
-  if (lead < 0x80) return 1;
-  int length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return -1;
-  }
-  for (int i = 1; i < length; ++i) {
-    if (static_cast<size_t>(i) >= Text.size()) return -i;
-    const auto next = static_cast<unsigned char>(Text[i]);
-    if (next < low || next > high) return -i;
-    low = 0x80;
-    high = 0xBF;
-  }
-  return length;
-}
-
-// A character XML 1.0 does not allow in a document: C0 controls other than tab, LF and CR, and
-// the non-characters U+FFFE and U+FFFF.
-bool NotXmlChar(std::string_view Sequence) {
-  if (Sequence.size() == 1) {
-    const auto ch = static_cast<unsigned char>(Sequence[0]);
-    return ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r';
-  }
-  return Sequence == "\xEF\xBF\xBE" || Sequence == "\xEF\xBF\xBF";
 }
 
 void SetText(TKSheet& Sheet, int32_t Col, int32_t Row, std::string Text) {
@@ -228,22 +184,7 @@ void WriteStatisticsRows(TKSheet& Sheet, int32_t RecordCount, const TReportStats
 
 }  // namespace
 
-std::string DisplayableFileName(std::string_view Name) {
-  std::string text;
-  text.reserve(Name.size());
-  while (!Name.empty()) {
-    const int length = Utf8SequenceLength(Name);
-    const size_t taken = static_cast<size_t>(length < 0 ? -length : length);
-    const std::string_view sequence = Name.substr(0, taken);
-    if (length < 0 || NotXmlChar(sequence)) {
-      text += kReplacement;
-    } else {
-      text += sequence;
-    }
-    Name.remove_prefix(taken);
-  }
-  return text;
-}
+std::string DisplayableFileName(std::string_view Name) { return XmlSafeText(Name); }
 
 TReportFields ReportRecordFields(const TFlyOSDRecord& R) {
   return {{{0, 1},

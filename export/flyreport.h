@@ -20,7 +20,8 @@ void BuildFlyReport(const TFlyOSDArray& Records, int32_t RecordCount, const TFly
 
 // A file name as text an XML document declaring UTF-8 can hold, while a Linux file name is any
 // bytes but '/' and NUL (a Latin-1 name from an old memory card, a control character): bytes that
-// are not UTF-8 and characters XML forbids become U+FFFD; everything else stays as it is.
+// are not UTF-8 and characters XML forbids become U+FFFD; everything else stays as it is
+// (XmlSafeText of the XML writer). Every output shows a log's name this way.
 std::string DisplayableFileName(std::string_view Name);
 
 // One number column of a record row: the stored integer and its divisor (1 for whole numbers).

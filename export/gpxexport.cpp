@@ -6,13 +6,15 @@
 #include <optional>
 #include <string_view>
 
+#include "base/blockstream.h"
+#include "base/bytecopy.h"
 #include "base/streams.h"
 #include "base/version.h"
-#include "base/blockstream.h"
 #include "export/decodedlog.h"
 #include "export/flightposition.h"
 #include "export/flighttime.h"
 #include "export/flyreport.h"
+#include "flightlog/flydisplay.h"
 #include "tabulon/ksspxml.h"
 
 namespace {
@@ -22,43 +24,8 @@ constexpr const char* kSchemaInstanceNamespace = "http://www.w3.org/2001/XMLSche
 constexpr const char* kGpxSchemaLocation =
     "http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd";
 
-// Decimals of the stored fields: micro-degrees and tenths of a metre.
-constexpr int kDegreeDecimals = 6;
-constexpr int kAltitudeDecimals = 1;
-
-// Raw / 10^Decimals exactly, in the plain notation xsd:decimal allows: no exponent, no trailing
-// zeros, no point for a whole number ("0.00005", "-0.5", "0", "12"). At most 12 bytes for an
-// int32_t raw value.
-template <int Decimals>
-char* PutExactDecimal(char* Out, int32_t Raw) {
-  constexpr uint32_t kUnit = [] {
-    uint32_t unit = 1;
-    for (int i = 0; i < Decimals; ++i) unit *= 10;
-    return unit;
-  }();
-  const uint32_t magnitude = Raw < 0 ? 0u - static_cast<uint32_t>(Raw) : static_cast<uint32_t>(Raw);
-  if (Raw < 0) *Out++ = '-';
-  Out = std::to_chars(Out, Out + 10, magnitude / kUnit).ptr;
-  uint32_t fraction = magnitude % kUnit;
-  if (fraction == 0) return Out;
-  int digits = Decimals;
-  while (fraction % 10 == 0) {
-    fraction /= 10;
-    --digits;
-  }
-  *Out++ = '.';
-  for (int i = digits - 1; i >= 0; --i) {
-    Out[i] = static_cast<char>('0' + fraction % 10);
-    fraction /= 10;
-  }
-  return Out + digits;
-}
-constexpr size_t kExactDecimalMaxLength = 12;  // "-2147483.648" and the like
-
-char* Put(char* Out, std::string_view Text) {
-  std::memcpy(Out, Text.data(), Text.size());
-  return Out + Text.size();
-}
+// The longest plain text of an int32_t field in degrees or tenths: "-2147483.648" and the like.
+constexpr size_t kExactDecimalMaxLength = 12;
 
 // The markup of a track point, around its numbers and its time.
 constexpr std::string_view kPointOpen = "<trkpt lat=\"";
@@ -88,20 +55,20 @@ class TTrackPointWriter {
 
   void Write(const TFlyOSDRecord& Record, std::optional<int64_t> Utc) {
     char* out = FWriter.ReserveRaw(FLineStart.size() + kPointBound);
-    out = Put(out, FLineStart);
-    out = Put(out, kPointOpen);
-    out = PutExactDecimal<kDegreeDecimals>(out, Record.Latitude);
-    out = Put(out, kPointLon);
-    out = PutExactDecimal<kDegreeDecimals>(out, Record.Longitude);
-    out = Put(out, kPointEle);
-    out = PutExactDecimal<kAltitudeDecimals>(out, Record.MSL_Altitude);
-    out = Put(out, kPointEleEnd);
+    out = PutBytes(out, FLineStart);
+    out = PutBytes(out, kPointOpen);
+    out = PutPlainQuotient(out, Record.Latitude, kDegreesDivisor);
+    out = PutBytes(out, kPointLon);
+    out = PutPlainQuotient(out, Record.Longitude, kDegreesDivisor);
+    out = PutBytes(out, kPointEle);
+    out = PutPlainQuotient(out, Record.MSL_Altitude, kTenthsDivisor);
+    out = PutBytes(out, kPointEleEnd);
     if (Utc) {
-      out = Put(out, kPointTime);
+      out = PutBytes(out, kPointTime);
       out = PutUtcText(out, *Utc);
-      out = Put(out, kPointTimeEnd);
+      out = PutBytes(out, kPointTimeEnd);
     }
-    out = Put(out, kPointEnd);
+    out = PutBytes(out, kPointEnd);
     FWriter.CommitRaw(out);
   }
 

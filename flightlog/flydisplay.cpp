@@ -22,14 +22,11 @@ char* PutGeneralQuotient(char* Out, int64_t Raw, int64_t Divisor) {
   return Out + length;
 }
 
-// Raw / Unit, Unit being 10^Decimals with Decimals <= 15: plain digits (the integer part, then the
-// fraction without its trailing zeros after a point) where the general format has them, else the
-// general format. Inlined with a constant Unit, the divisions become multiplications.
-[[gnu::always_inline]] inline char* PutPowerQuotient(char* Out, int64_t Raw, uint64_t Unit, int Decimals) {
-  constexpr uint64_t kFifteenDigits = 1000000000000000;
+// Raw / Unit exactly in plain digits, Unit being 10^Decimals with Decimals <= 18: the integer
+// part, then the fraction without its trailing zeros after a point. Inlined with a constant Unit,
+// the divisions become multiplications.
+[[gnu::always_inline]] inline char* PutPlainDigits(char* Out, int64_t Raw, uint64_t Unit, int Decimals) {
   const uint64_t magnitude = Raw < 0 ? 0 - static_cast<uint64_t>(Raw) : static_cast<uint64_t>(Raw);
-  if (magnitude >= kFifteenDigits || (magnitude != 0 && magnitude * 10000 < Unit))
-    return PutGeneralQuotient(Out, Raw, static_cast<int64_t>(Unit));
   if (Raw < 0) *Out++ = '-';
   Out = std::to_chars(Out, Out + kShownQuotientMaxLength, magnitude / Unit).ptr;
   uint64_t fraction = magnitude % Unit;
@@ -45,6 +42,16 @@ char* PutGeneralQuotient(char* Out, int64_t Raw, int64_t Divisor) {
     fraction /= 10;
   }
   return Out + digits;
+}
+
+// The general format's text of Raw / Unit (Decimals <= 15): the plain digits where it has them,
+// scientific below 1E-4 and from 15 digits on.
+[[gnu::always_inline]] inline char* PutPowerQuotient(char* Out, int64_t Raw, uint64_t Unit, int Decimals) {
+  constexpr uint64_t kFifteenDigits = 1000000000000000;
+  const uint64_t magnitude = Raw < 0 ? 0 - static_cast<uint64_t>(Raw) : static_cast<uint64_t>(Raw);
+  if (magnitude >= kFifteenDigits || (magnitude != 0 && magnitude * 10000 < Unit))
+    return PutGeneralQuotient(Out, Raw, static_cast<int64_t>(Unit));
+  return PutPlainDigits(Out, Raw, Unit, Decimals);
 }
 
 }  // namespace
@@ -63,6 +70,14 @@ char* PutShownQuotient(char* Out, int64_t Raw, int64_t Divisor) {
   for (; power < Divisor && decimals < 16; ++decimals) power *= 10;
   if (Divisor < 1 || power != Divisor || decimals > 15) return PutGeneralQuotient(Out, Raw, Divisor);
   return PutPowerQuotient(Out, Raw, static_cast<uint64_t>(Divisor), decimals);
+}
+
+char* PutPlainQuotient(char* Out, int64_t Raw, int64_t Divisor) {
+  switch (Divisor) {
+    case kTenthsDivisor: return PutPlainDigits(Out, Raw, kTenthsDivisor, 1);
+    case kDegreesDivisor: return PutPlainDigits(Out, Raw, kDegreesDivisor, 6);
+    default: return PutPlainDigits(Out, Raw, 1, 0);
+  }
 }
 
 void AppendShownQuotient(std::string& Out, int64_t Raw, int64_t Divisor) {

@@ -35,6 +35,11 @@ void AppendShownQuotient(std::string& Out, int64_t Raw, int64_t Divisor);
 // The same text written to Out, which has room for kShownQuotientMaxLength bytes; returns its end.
 constexpr size_t kShownQuotientMaxLength = 32;
 char* PutShownQuotient(char* Out, int64_t Raw, int64_t Divisor);
+// Raw / Divisor exactly, in plain decimal notation whatever the magnitude (no exponent: the
+// numbers of xsd:decimal), no trailing zeros, no point for a whole number: "0.00005", "-0.5",
+// "12". Divisor is kTenthsDivisor, kDegreesDivisor or 1; Out has room for kShownQuotientMaxLength
+// bytes; returns the end.
+char* PutPlainQuotient(char* Out, int64_t Raw, int64_t Divisor);
 
 // Record time of day "hh:mm:ss", e.g. "09:05:03".
 std::string RecordTimeText(const TFlyOSDRecord& Record);

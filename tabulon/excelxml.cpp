@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/blockstream.h"
 #include "base/charclass.h"
 #include "base/numtext.h"
 #include "base/streams.h"
-#include "base/blockstream.h"
 #include "tabulon/cellpieces.h"
 #include "tabulon/excelstyles.h"
 #include "tabulon/mergemap.h"

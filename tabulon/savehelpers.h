@@ -37,20 +37,6 @@ bool PrepareSheetSelection(const TTABULON& Workbook, const TKESaveIntArray& Shee
 // Empties both arrays and releases their storage.
 void ReleaseSheetSelection(TKESaveIntArray& PageIndexes, TKESaveStrArray& PageNames);
 
-// Releases a sheet selection on every way out of a scope, exceptions included.
-class TKSheetSelectionGuard {
- public:
-  TKSheetSelectionGuard(TKESaveIntArray& PageIndexes, TKESaveStrArray& PageNames)
-      : FIndexes(PageIndexes), FNames(PageNames) {}
-  ~TKSheetSelectionGuard() { ReleaseSheetSelection(FIndexes, FNames); }
-  TKSheetSelectionGuard(const TKSheetSelectionGuard&) = delete;
-  TKSheetSelectionGuard& operator=(const TKSheetSelectionGuard&) = delete;
-
- private:
-  TKESaveIntArray& FIndexes;
-  TKESaveStrArray& FNames;
-};
-
 // Gives every later duplicate a counter suffix so that no two names are equal when the ASCII
 // letters are compared without case (other bytes compare exactly). The first occurrence keeps
 // its text: Data, data, DATA become Data, data(1), DATA(2).

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/version.h"
-#include "tools/commandline.h"
 #include "export/flightoutputs.h"
 #include "tools/batchconversion.h"
+#include "tools/commandline.h"
 #include "tools/singleconversion.h"
 #include "tools/summarycommand.h"
 
