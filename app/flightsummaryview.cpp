@@ -1,6 +1,8 @@
 #include "app/flightsummaryview.h"
 
 #include <QFontMetrics>
+#include <QStyle>
+#include <QTextDocument>
 #include <QStringList>
 #include <algorithm>
 
@@ -11,6 +13,14 @@ TFlightSummaryView::TFlightSummaryView(QWidget* Parent) : QPlainTextEdit(Parent)
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setAcceptDrops(false);
+}
+
+QSize TFlightSummaryView::sizeHint() const {
+  const QSize hint = QPlainTextEdit::sizeHint();
+  const int line = fontMetrics().horizontalAdvance(QStringLiteral("Max height above take-off    2024-06-15 23:59"));
+  const int chrome = 2 * frameWidth() + 2 * static_cast<int>(document()->documentMargin()) +
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  return {std::max(hint.width(), line + chrome), hint.height()};
 }
 
 void TFlightSummaryView::SetLines(const std::vector<std::pair<std::string, std::string>>& Lines) {

@@ -15,4 +15,8 @@ class TFlightSummaryView : public QPlainTextEdit {
 
   // Shows one line per pair (label, value; UTF-8); no pairs leave the pane empty.
   void SetLines(const std::vector<std::pair<std::string, std::string>>& Lines);
+
+  // Wide enough for the longest label and a long value beside it, so that the pane opens
+  // readable beside the chart.
+  QSize sizeHint() const override;
 };

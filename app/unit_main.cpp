@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <exception>
+#include <filesystem>
 #include <limits>
 
 #include "app/chartcursor.h"
@@ -490,7 +491,11 @@ void TfrmMain::ShowFlightSummary(const std::vector<std::pair<std::string, std::s
   FlightSummary->SetLines(Lines);
 }
 
-void TfrmMain::UpdateFlightSummary() { ShowFlightSummary(SummaryLines(SummarizeFlight(FLog, FLogName))); }
+void TfrmMain::UpdateFlightSummary() {
+  // The pane names the log by its file name alone: a folder would push the values out of sight.
+  const std::string fileName = std::filesystem::path(FLogName).filename().string();
+  ShowFlightSummary(SummaryLines(SummarizeFlight(FLog, fileName)));
+}
 
 TFlightViewChoices TfrmMain::FlightViewChoices() const {
   TFlightViewChoices choices;

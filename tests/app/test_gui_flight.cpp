@@ -225,7 +225,7 @@ class TestFlight : public QObject {
     const QString path = WriteFlight(Dir(), QStringLiteral("a.r"), 20);
     Load(path);
     QString expected;
-    for (const auto& [label, value] : SummaryLines(SummarizeFlight(w.DecodedLog(), path.toStdString())))
+    for (const auto& [label, value] : SummaryLines(SummarizeFlight(w.DecodedLog(), "a.r")))
       expected += (expected.isEmpty() ? "" : "\n") + QString::fromStdString(label + "\t" + value);
     QCOMPARE(pane->toPlainText(), expected);
     QVERIFY(expected.contains(QStringLiteral("Records\t20")));
