@@ -1,4 +1,4 @@
-# Entry points: `make run` (sample flight converted to .xml, .ods and .kml), `make test`,
+# Entry points: `make run` (a sample flight converted to every format, and its summary), `make test`,
 # `make bench`, `make fuzz`, `make package` (the Debian package). Each installs what it needs
 # first, and only that.
 BUILD ?= build
