@@ -28,9 +28,9 @@ bool EqualsIgnoringCase(std::string_view A, std::string_view B) {
 }
 
 // The KML export reports by its result and its log lines; here they become an error.
-void SaveKml(const std::string& FileName, TTABULON& Report) {
+void SaveKml(const std::string& FileName, const TDecodedLog& Log) {
   TVectorLog log;
-  if (ExportFlightPathKml(FileName, Report, &log)) return;
+  if (ExportFlightPathKml(FileName, Log, &log)) return;
   std::string why;
   for (const std::string& line : log.Lines) why += (why.empty() ? "" : "; ") + line;
   throw EWriteError(why.empty() ? "Can not save to " + FileName : why);
@@ -60,7 +60,7 @@ std::optional<TFlightFormat> FlightFormatOfKey(std::string_view Key) {
 }
 
 bool FormatNeedsReport(TFlightFormat Format) {
-  return Format == TFlightFormat::Xml || Format == TFlightFormat::Ods || Format == TFlightFormat::Kml;
+  return Format == TFlightFormat::Xml || Format == TFlightFormat::Ods;
 }
 
 void SaveFlightAs(TFlightFormat Format, const std::string& FileName, const TDecodedLog& Log, TTABULON& Report,
@@ -68,7 +68,7 @@ void SaveFlightAs(TFlightFormat Format, const std::string& FileName, const TDeco
   switch (Format) {
     case TFlightFormat::Xml: return SaveFlyReport(FileName, Report, TReportKind::ExcelXml);
     case TFlightFormat::Ods: return SaveFlyReport(FileName, Report, TReportKind::Ods);
-    case TFlightFormat::Kml: return SaveKml(FileName, Report);
+    case TFlightFormat::Kml: return SaveKml(FileName, Log);
     case TFlightFormat::Gpx: return SaveFlightGpx(FileName, Log, LogName);
     case TFlightFormat::Csv: return SaveFlightCsv(FileName, Log);
   }

@@ -28,11 +28,11 @@ std::optional<TFlightFormat> FlightFormatOfFile(std::string_view FileName);
 std::optional<TFlightFormat> FlightFormatOfKey(std::string_view Key);
 
 // True for the formats written from the report (built from the log by ReadLogIntoReport); the
-// others read the decoded log alone.
+// others (KML, GPX, CSV) read the decoded log alone.
 bool FormatNeedsReport(TFlightFormat Format);
 
-// Writes the flight as Format to FileName: the report formats and the KML from Report, GPX and
-// CSV from Log; LogName is the log's path as the user gave it (the GPX shows its name). Throws an
+// Writes the flight as Format to FileName: the report formats from Report, KML, GPX and CSV
+// from Log; LogName is the log's path as the user gave it (the GPX shows its name). Throws an
 // EStreamError descendant whose message names the file when it cannot be written; an existing
 // file is then left as it was.
 void SaveFlightAs(TFlightFormat Format, const std::string& FileName, const TDecodedLog& Log, TTABULON& Report,

@@ -8,6 +8,7 @@
 #include "base/numtext.h"
 #include "export/reportlayout.h"
 #include "flightlog/flydisplay.h"
+#include "flightlog/recordfields.h"
 #include "tabulon/ksspxml.h"
 #include "tabulon/tabulon.h"
 
@@ -20,9 +21,7 @@ constexpr int32_t kStyleTitle = 2;        // bordered, bold, centred
 constexpr int32_t kStyleHeaderValue = 3;  // header value, right aligned
 constexpr int32_t kStyleStatLabel = 4;    // bordered, bold, left
 
-constexpr std::array<const char*, kReportValueColumns> kColumnTitles = {
-    "Time",        "State",     "Latitude",    "longitude", "MSL_Altitude", "Speed",  "Azimuth",
-    "Temperature", "RotateSpeed", "SYSBatVol", "SYSBatVideo", "SYSBatCur",  "FlyMode"};
+static_assert(kRecordFields.size() + 1 == kReportValueColumns, "the time, then a column per record field");
 
 struct TColumnWidth {
   int32_t Column;
@@ -87,7 +86,7 @@ void WriteHeaderBlock(TKSheet& Sheet, const TFlyLogHeader& Header, int32_t Versi
       {kReportTimeZoneRow, "Time Zone:", HeaderTimeZoneText(Header), false},
   };
   for (const THeaderLine& line : lines) {
-    if (!line.Always && Version < 2) continue;
+    if (!line.Always && !ReportShowsLogHeader(Version)) continue;
     SetText(Sheet, kReportLabelColumn, line.Row, line.Label);
     SetText(Sheet, kReportValueColumn, line.Row, line.Value);
   }
@@ -102,7 +101,9 @@ void WriteHeaderBlock(TKSheet& Sheet, const TFlyLogHeader& Header, int32_t Versi
 void WriteColumnTitles(TKSheet& Sheet) {
   for (const TColumnWidth& width : kColumnWidths) Sheet.Columns(width.Column)->SetSizeMM(width.MM);
   for (int32_t col = 0; col < kReportValueColumns; ++col) {
-    SetText(Sheet, col, kReportTitleRow, kColumnTitles[static_cast<size_t>(col)]);
+    const std::string_view title = col == kReportTimeColumn ? kRecordTimeTitle
+                                                            : kRecordFields[static_cast<size_t>(col - 1)].ReportTitle;
+    SetText(Sheet, col, kReportTitleRow, std::string(title));
     Sheet.Cell(col, kReportTitleRow)->SetCellStyle(kStyleTitle);
   }
 }
@@ -187,19 +188,9 @@ void WriteStatisticsRows(TKSheet& Sheet, int32_t RecordCount, const TReportStats
 std::string DisplayableFileName(std::string_view Name) { return XmlSafeText(Name); }
 
 TReportFields ReportRecordFields(const TFlyOSDRecord& R) {
-  return {{{0, 1},
-           {R.State, 1},
-           {R.Latitude, kDegreesDivisor},
-           {R.Longitude, kDegreesDivisor},
-           {R.MSL_Altitude, kTenthsDivisor},
-           {R.Speed, kTenthsDivisor},
-           {R.Azimuth, kTenthsDivisor},
-           {ShownTemperature(R), 1},
-           {R.RotateSpeed, 1},
-           {R.SYSBatVol, kTenthsDivisor},
-           {R.SYSBatVideo, kTenthsDivisor},
-           {R.SYSBatCur, kTenthsDivisor},
-           {R.FlyMode, 1}}};
+  TReportFields fields{{{0, 1}}};
+  for (size_t i = 0; i < kRecordFields.size(); ++i) fields[i + 1] = {kRecordFields[i].Raw(R), kRecordFields[i].Divisor};
+  return fields;
 }
 
 void BuildFlyReport(const TFlyOSDArray& Records, int32_t RecordCount, const TFlyLogHeader& Header,
