@@ -36,11 +36,8 @@
 #include "app/qtcolor.h"
 #include "app/unit_about.h"
 #include "app/windowfit.h"
-#include "export/csvexport.h"
+#include "export/flightconversion.h"
 #include "export/flightsummary.h"
-#include "export/gpxexport.h"
-#include "export/kmlexport.h"
-#include "export/reportsave.h"
 #include "export/summarytext.h"
 #include "flightlog/flydisplay.h"
 #include "tabulon/tabulon.h"
@@ -386,6 +383,7 @@ void TfrmMain::CreateWorkbook() {
   properties->SetCreated(40941.6875549421);  // 2 February 2012, 16:30:04.7
   TABUL->SetHorPixelSize(0.265);
   TABUL->SetVertPixelSize(0.265);
+  FReport = std::make_unique<TFlightReport>(*TABUL);
 }
 
 void TfrmMain::FormCreate() { FLoaded = false; }
@@ -476,7 +474,7 @@ void TfrmMain::ShowSidePanes() {
 void TfrmMain::UpdateFlightPath() {
   if (FlightPath->isHidden()) return;
   if (!FPathDrawn) {
-    FlightPath->ShowFlight(FLog.Records);
+    FlightPath->ShowFlight(FFlight.Records);
     FPathDrawn = true;
   }
   MarkCursorRecordOnPath();
@@ -493,8 +491,8 @@ void TfrmMain::ShowFlightSummary(const std::vector<std::pair<std::string, std::s
 
 void TfrmMain::UpdateFlightSummary() {
   // The pane names the log by its file name alone: a folder would push the values out of sight.
-  const std::string fileName = std::filesystem::path(FLogName).filename().string();
-  ShowFlightSummary(SummaryLines(SummarizeFlight(FLog, fileName)));
+  const std::string fileName = std::filesystem::path(FFlight.Name).filename().string();
+  ShowFlightSummary(SummaryLines(SummarizeFlight(FFlight, fileName)));
 }
 
 TFlightViewChoices TfrmMain::FlightViewChoices() const {
@@ -540,15 +538,15 @@ void TfrmMain::OpenLogFile(const QString& FileName) {
   try {
     SetDataLoaded(false);
     const std::string name = NativeName(FileName);
-    TDecodedLog log = ReadLogIntoReport(name, *TABUL, FMemoLog.get());
-    if (log.Result != kFlyLogOk) FMemoLog->Add("Warning: return code=" + std::to_string(log.Result));
+    TFlight flight = ReadFlight(name, FMemoLog.get());
+    if (flight.ReadResult != kFlyLogOk) FMemoLog->Add("Warning: return code=" + std::to_string(flight.ReadResult));
     chartChanged = true;
-    // Kept for the panes and the exports, which read the records rather than the report.
-    FLog = std::move(log);
-    FLogName = name;
+    FFlight = std::move(flight);
+    // The report is built from the flight when a save first needs it.
+    FReport->Forget();
     FPathDrawn = false;
-    ShowRecords(FLog.Records);
-    if (FLog.RecordCount > 1) SetDataLoaded(true);
+    ShowRecords(FFlight.Records);
+    if (FFlight.Records.size() > 1) SetDataLoaded(true);
   } catch (const std::exception& Error) {
     FMemoLog->Add(std::string("ReadFile error: ") + Error.what());
   }
@@ -595,45 +593,30 @@ void TfrmMain::SaveSpreadsheet() {
         fileName += QStringLiteral(".xml");
       }
     }
-    const TReportKind kind = mark == QStringLiteral(".ODS") ? TReportKind::Ods : TReportKind::ExcelXml;
-    SaveFlyReport(NativeName(fileName), *TABUL, kind);
+    WriteFlight(mark == QStringLiteral(".ODS") ? TFlightFormat::Ods : TFlightFormat::Xml, fileName, "Write error: ");
   } catch (const std::exception& Error) {
     FMemoLog->Add(std::string("Write error: ") + Error.what());
   }
 }
 
-void TfrmMain::mnuExportGPXClick() {
-  ExportFlight(SDGPX, "GPX error: ", [this](const std::string& FileName) { SaveFlightGpx(FileName, FLog, FLogName); });
-}
+void TfrmMain::mnuExportGPXClick() { ExportFlight(SDGPX, TFlightFormat::Gpx, "GPX error: "); }
 
-void TfrmMain::mnuExportCSVClick() {
-  ExportFlight(SDCSV, "CSV error: ", [this](const std::string& FileName) { SaveFlightCsv(FileName, FLog); });
-}
+void TfrmMain::mnuExportCSVClick() { ExportFlight(SDCSV, TFlightFormat::Csv, "CSV error: "); }
 
-void TfrmMain::ExportFlight(TFileDialog& Dialog, const char* Prefix,
-                            const std::function<void(const std::string& FileName)>& Save) {
+void TfrmMain::SaveKml() { ExportFlight(SDKML, TFlightFormat::Kml, "KML error: "); }
+
+void TfrmMain::ExportFlight(TFileDialog& Dialog, TFlightFormat Format, const char* Prefix) {
   if (!FLoaded) return;
   try {
     if (!FDialogs->Execute(Dialog, this)) return;
-    Save(NativeName(Dialog.FileName));
+    WriteFlight(Format, Dialog.FileName, Prefix);
   } catch (const std::exception& error) {
     FMemoLog->Add(Prefix + std::string(error.what()));
   }
 }
 
-void TfrmMain::SaveKml() {
-  if (!FLoaded) return;
-  try {
-    if (!FDialogs->Execute(SDKML, this)) return;
-    const std::string name = NativeName(SDKML.FileName);
-    TVectorLog messages;
-    if (!ExportFlightPathKml(name, *TABUL, &messages)) {
-      std::string reason;
-      for (const std::string& line : messages.Lines) reason += (reason.empty() ? "" : " ") + line;
-      if (reason.empty()) reason = "Can not create file " + name;
-      FMemoLog->Add("KML error: " + reason);
-    }
-  } catch (const std::exception& Error) {
-    FMemoLog->Add(std::string("KML error: ") + Error.what());
-  }
+void TfrmMain::WriteFlight(TFlightFormat Format, const QString& FileName, const char* Prefix) {
+  const TFlightOutput output{Format, NativeName(FileName)};
+  for (const TOutputResult& result : WriteFlightOutputs(FFlight, {&output, 1}, *FReport))
+    if (result.Status != TOutputResult::TStatus::Written) FMemoLog->Add(Prefix + result.Reason);
 }

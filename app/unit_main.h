@@ -20,7 +20,8 @@
 
 #include "app/filedialogs.h"
 #include "base/messagelog.h"
-#include "export/decodedlog.h"
+#include "export/flight.h"
+#include "export/flightformat.h"
 #include "flightlog/flylog.h"
 
 class QAction;
@@ -41,6 +42,7 @@ class TCursorLine;
 class TFlightPathView;
 class TFlightSummaryView;
 class TLineSeries;
+class TFlightReport;
 class TTABULON;
 struct TFlightViewChoices;
 
@@ -68,8 +70,10 @@ class TfrmMain : public QMainWindow {
   // on the command line or dropped on the window.
   void OpenLogFile(const QString& FileName);
 
-  // The log as last loaded: records, header and version, for the panes and the exports.
-  const TDecodedLog& DecodedLog() const { return FLog; }
+  // The flight as last loaded: every pane and every export reads it.
+  const TFlight& Flight() const { return FFlight; }
+  // Its spreadsheet report, built into TABUL when a save first needs it.
+  const TFlightReport& Report() const { return *FReport; }
 
   // Shows Lines (label, value) in the flight summary pane.
   void ShowFlightSummary(const std::vector<std::pair<std::string, std::string>>& Lines);
@@ -169,10 +173,11 @@ class TfrmMain : public QMainWindow {
   void ShowRecords(const TFlyOSDArray& Records);
   void SaveSpreadsheet();
   void SaveKml();
-  // Runs Dialog and writes the loaded flight with Save; a failure adds Prefix and the error's
-  // message to the message log.
-  void ExportFlight(TFileDialog& Dialog, const char* Prefix,
-                    const std::function<void(const std::string& FileName)>& Save);
+  // Writes the loaded flight to FileName as Format; a failure adds Prefix and its reason to the
+  // message log.
+  void WriteFlight(TFlightFormat Format, const QString& FileName, const char* Prefix);
+  // Runs Dialog and writes the loaded flight as Format to the chosen file.
+  void ExportFlight(TFileDialog& Dialog, TFlightFormat Format, const char* Prefix);
   void SetHintText(const QString& Text);
 
   void ShowSidePanes();
@@ -191,9 +196,9 @@ class TfrmMain : public QMainWindow {
   std::unique_ptr<TMemoLog> FMemoLog;
   std::unique_ptr<TFileDialogRunner> FDialogs;
   std::unique_ptr<QSettings> FSettings;
-  TDecodedLog FLog;
-  std::string FLogName;          // FLog's file, as the file system names it
-  bool FPathDrawn = true;        // the path pane shows FLog's track
+  TFlight FFlight;                        // named as the file system names its log
+  std::unique_ptr<TFlightReport> FReport;  // FFlight's report, in TABUL
+  bool FPathDrawn = true;                 // the path pane shows FFlight's track
   bool FShown = false;  // shown once: fitted to the real frame, splits restored
   QMargins FEstimatedFrame;
   QByteArray FRestoredChartSplit;

@@ -12,7 +12,7 @@
 #include "base/blockstream.h"
 #include "base/bytecopy.h"
 #include "base/streams.h"
-#include "export/decodedlog.h"
+#include "export/flight.h"
 #include "export/flighttime.h"
 #include "export/flyreport.h"
 #include "export/reportlayout.h"
@@ -59,15 +59,14 @@ void WriteRecordRow(TBlockWriteStream& Out, size_t Index, const TFlyOSDRecord& R
 
 }  // namespace
 
-void SaveFlightCsv(const std::string& FileName, const TDecodedLog& Log) {
+void SaveFlightCsv(const std::string& FileName, const TFlight& Flight) {
   // An uncommitted stream removes its temporary file, so a failure leaves the target as it was.
   TSafeFileStream file(FileName);
   TBlockWriteStream out(file);
   WriteHeaderRow(out);
-  TUtcClock clock(Log.Header, Log.Version);
-  // Never trust the count beyond the records actually there.
-  const size_t count = std::min(static_cast<size_t>(std::max(Log.RecordCount, 0)), Log.Records.size());
-  for (size_t i = 0; i < count; ++i) WriteRecordRow(out, i, Log.Records[i], clock.Next(Log.Records[i]));
+  TUtcClock clock(Flight.Header, Flight.Version);
+  for (size_t i = 0; i < Flight.Records.size(); ++i)
+    WriteRecordRow(out, i, Flight.Records[i], clock.Next(Flight.Records[i]));
   out.Flush();
   file.Commit();
 }

@@ -4,8 +4,9 @@
 # replacing its log.
 add_library(ventorel_export STATIC
   ${CMAKE_CURRENT_LIST_DIR}/csvexport.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/decodedlog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/flightoutputs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flight.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flightconversion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flightformat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flightsummary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flighttime.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flyreport.cpp

@@ -5,7 +5,9 @@
 #include <limits>
 #include <string_view>
 
+#include "base/contract.h"
 #include "base/numtext.h"
+#include "export/flight.h"
 #include "export/reportlayout.h"
 #include "flightlog/flydisplay.h"
 #include "flightlog/recordfields.h"
@@ -195,8 +197,7 @@ TReportFields ReportRecordFields(const TFlyOSDRecord& R) {
 
 void BuildFlyReport(const TFlyOSDArray& Records, int32_t RecordCount, const TFlyLogHeader& Header,
                     int32_t Version, TTABULON& Workbook, const std::string& FileName) {
-  // Never trust the count beyond the records actually there.
-  RecordCount = std::clamp<int32_t>(RecordCount, 0, static_cast<int32_t>(Records.size()));
+  VENTOREL_ASSERT(RecordCount >= 0 && static_cast<size_t>(RecordCount) <= Records.size());
 
   // One sheet, emptied: cells, column widths and merged areas of an earlier report do not survive.
   TKSheets& sheets = *Workbook.Sheets();
@@ -224,4 +225,9 @@ void BuildFlyReport(const TFlyOSDArray& Records, int32_t RecordCount, const TFly
     WriteRecordRow(sheet, kReportFirstRecordRow + i, Records[static_cast<size_t>(i)], stats);
 
   if (RecordCount >= kReportMinRecordsForStatistics) WriteStatisticsRows(sheet, RecordCount, stats);
+}
+
+void BuildFlyReport(const TFlight& Flight, TTABULON& Workbook) {
+  BuildFlyReport(Flight.Records, static_cast<int32_t>(Flight.Records.size()), Flight.Header, Flight.Version, Workbook,
+                 Flight.Name);
 }

@@ -10,7 +10,7 @@
 #include "base/bytecopy.h"
 #include "base/streams.h"
 #include "base/version.h"
-#include "export/decodedlog.h"
+#include "export/flight.h"
 #include "export/flightposition.h"
 #include "export/flighttime.h"
 #include "export/flyreport.h"
@@ -77,11 +77,6 @@ class TTrackPointWriter {
   std::string FLineStart;  // line break and indentation of a point
 };
 
-// Never trust the count beyond the records actually there.
-size_t RecordCount(const TDecodedLog& Log) {
-  return std::min(static_cast<size_t>(std::max(Log.RecordCount, 0)), Log.Records.size());
-}
-
 // The file name without its folder.
 std::string_view BaseName(std::string_view Path) {
   const size_t slash = Path.rfind('/');
@@ -97,10 +92,9 @@ std::string_view WithoutLogEnding(std::string_view Name) {
 
 // The UTC time of the first record with a position; nullopt when there is none or it has no time.
 // The clock sees every record before it, as the date rules need.
-std::optional<int64_t> FirstTrackPointTime(const TDecodedLog& Log) {
+std::optional<int64_t> FirstTrackPointTime(const TFlight& Log) {
   TUtcClock clock(Log.Header, Log.Version);
-  const size_t count = RecordCount(Log);
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < Log.Records.size(); ++i) {
     const std::optional<int64_t> utc = clock.Next(Log.Records[i]);
     if (HasPosition(Log.Records[i])) return utc;
   }
@@ -112,7 +106,7 @@ void WriteUtcElement(TKsspXMLWriter& Writer, int64_t Utc) {
   Writer.WriteElement("time", std::string_view(text, static_cast<size_t>(PutUtcText(text, Utc) - text)));
 }
 
-void WriteHead(TKsspXMLWriter& Writer, const TDecodedLog& Log, std::string_view FileName) {
+void WriteHead(TKsspXMLWriter& Writer, const TFlight& Log, std::string_view FileName) {
   TKAttributes& attributes = Writer.Attributes();
   attributes.Add("version", "1.0");
   attributes.Add("encoding", "UTF-8");
@@ -134,13 +128,12 @@ void WriteHead(TKsspXMLWriter& Writer, const TDecodedLog& Log, std::string_view 
 
 // The track, when some record has a position: one segment per run of records with one. Every
 // record goes through the clock, positioned or not, in order.
-void WriteTrack(TKsspXMLWriter& Writer, const TDecodedLog& Log, std::string_view TrackName) {
+void WriteTrack(TKsspXMLWriter& Writer, const TFlight& Log, std::string_view TrackName) {
   TUtcClock clock(Log.Header, Log.Version);
   TTrackPointWriter points(Writer);
   bool trackOpen = false;
   bool segmentOpen = false;
-  const size_t count = RecordCount(Log);
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < Log.Records.size(); ++i) {
     const TFlyOSDRecord& record = Log.Records[i];
     const std::optional<int64_t> utc = clock.Next(record);
     if (!HasPosition(record)) {
@@ -166,8 +159,8 @@ void WriteTrack(TKsspXMLWriter& Writer, const TDecodedLog& Log, std::string_view
 
 }  // namespace
 
-void SaveFlightGpx(const std::string& FileName, const TDecodedLog& Log, const std::string& LogName) {
-  const std::string fileName = DisplayableFileName(BaseName(LogName));
+void SaveFlightGpx(const std::string& FileName, const TFlight& Flight) {
+  const std::string fileName = DisplayableFileName(BaseName(Flight.Name));
   // The streams outlive the writer, which refers to them; an uncommitted file removes its
   // temporary file, so a failure leaves the target as it was. The writer hands on every 4 KB: the
   // block stream turns that into a few writes per megabyte.
@@ -177,8 +170,8 @@ void SaveFlightGpx(const std::string& FileName, const TDecodedLog& Log, const st
   writer.SetIndentWidth(1);
   writer.SetIndentChar(' ');
   writer.OpenStream(&blocks);
-  WriteHead(writer, Log, fileName);
-  WriteTrack(writer, Log, WithoutLogEnding(fileName));
+  WriteHead(writer, Flight, fileName);
+  WriteTrack(writer, Flight, WithoutLogEnding(fileName));
   writer.Close();
   blocks.Flush();
   file.Commit();

@@ -7,7 +7,7 @@
 
 #include "base/messagelog.h"
 #include "base/streams.h"
-#include "export/decodedlog.h"
+#include "export/flight.h"
 #include "export/reportlayout.h"
 #include "flightlog/flydisplay.h"
 #include "tabulon/ksspxml.h"
@@ -24,7 +24,7 @@ constexpr const char* kKmlNamespace = "http://www.opengis.net/kml/2.2";
 // A flight's records, their texts made as the report makes its cells.
 class TRecordPoints {
  public:
-  explicit TRecordPoints(const TDecodedLog& Flight) : FFlight(Flight) {}
+  explicit TRecordPoints(const TFlight& Flight) : FFlight(Flight) {}
 
   size_t Count() const { return FFlight.Records.size(); }
   void AppendTime(std::string& Out, size_t Index) const { AppendRecordTime(Out, FFlight.Records[Index]); }
@@ -43,7 +43,7 @@ class TRecordPoints {
   }
 
  private:
-  const TDecodedLog& FFlight;
+  const TFlight& FFlight;
 };
 
 // The record rows of a report: from row 10 to the row before the statistics marker, never beyond
@@ -192,7 +192,7 @@ bool SavePath(const std::string& FileName, const TPoints& Points, TMessageLog* L
 
 }  // namespace
 
-bool ExportFlightPathKml(const std::string& FileName, const TDecodedLog& Flight, TMessageLog* Log) {
+bool ExportFlightPathKml(const std::string& FileName, const TFlight& Flight, TMessageLog* Log) {
   // A path needs at least one record for its start and stop points.
   if (Flight.Records.empty()) {
     LogLine(Log, "Error (kml): the flight has no records");

@@ -14,7 +14,7 @@
 
 #include <string>
 
-struct TDecodedLog;
+struct TFlight;
 class TTABULON;
 class TMessageLog;
 
@@ -22,7 +22,7 @@ class TMessageLog;
 // logs why (when Log is given: "Error (kml): the flight has no records", "Can not save to NAME",
 // "Error (kml): " and the error's message) and returns false, leaving an existing file of that
 // name as it was. Never throws.
-bool ExportFlightPathKml(const std::string& FileName, const TDecodedLog& Flight, TMessageLog* Log);
+bool ExportFlightPathKml(const std::string& FileName, const TFlight& Flight, TMessageLog* Log);
 
 // The same document read back from the report in Workbook's first sheet (built by BuildFlyReport):
 // times, coordinates and the date as its cells hold them. A report without record rows is an

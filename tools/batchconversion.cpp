@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "base/messagelog.h"
-#include "export/flyreport.h"
+#include "export/flightconversion.h"
 #include "export/outputguard.h"
 #include "tabulon/workbook.h"
 #include "tools/singleconversion.h"
@@ -35,10 +35,6 @@ std::string ResolvedPath(const fs::path& File) {
   std::error_code error;
   const fs::path resolved = fs::weakly_canonical(folder, error);
   return ((error ? folder.lexically_normal() : resolved) / File.filename()).string();
-}
-
-bool NeedsReport(const std::vector<TFlightFormat>& Formats) {
-  return std::any_of(Formats.begin(), Formats.end(), FormatNeedsReport);
 }
 
 // Standard error shared by the workers: whole lines, and on a terminal a progress line that each
@@ -100,34 +96,27 @@ class TReporterLog : public TMessageLog {
 };
 
 // Converts one log; false when it or any of its outputs failed.
-bool ConvertJob(const TBatchJob& Job, const std::vector<std::string>& AllLogs, bool WithReport,
-                TBatchReporter& Reporter) {
+bool ConvertJob(const TBatchJob& Job, const std::vector<std::string>& AllLogs, TBatchReporter& Reporter) {
   Reporter.Started(Job.Log);
-  TTABULON report(nullptr);
-  TDecodedLog log;
+  TFlight flight;
   try {
     TReporterLog messages(Reporter, Job.Log);
-    log = WithReport ? ReadLogIntoReport(Job.Log, report, &messages) : ReadDecodedLog(Job.Log, &messages);
+    flight = ReadFlight(Job.Log, &messages);
   } catch (const std::exception& e) {
     Reporter.Line("ventorel-export: " + Job.Log + ": cannot read: " + e.what());
     return false;
   }
+  TTABULON workbook(nullptr);
+  TFlightReport report(workbook);
   bool ok = true;
-  for (const auto& [format, output] : Job.Outputs) {
-    // Any log of the batch, not only this one, must survive the batch.
-    const auto same = std::find_if(AllLogs.begin(), AllLogs.end(),
-                                   [&](const std::string& other) { return IsSameFile(other, output); });
-    if (same != AllLogs.end()) {
-      Reporter.Line("ventorel-export: " + Job.Log + ": " + *SameFileRefusal(*same, output));
-      ok = false;
-      continue;
-    }
-    try {
-      SaveFlightAs(format, output, log, report, Job.Log);
-    } catch (const std::exception& e) {
-      Reporter.Line("ventorel-export: " + Job.Log + ": cannot write " + output + ": " + e.what());
-      ok = false;
-    }
+  // Any log of the batch, not only this one, must survive the batch.
+  for (const TOutputResult& result : WriteFlightOutputs(flight, Job.Outputs, report, AllLogs)) {
+    if (result.Status == TOutputResult::TStatus::Written) continue;
+    Reporter.Line("ventorel-export: " + Job.Log + ": " +
+                  (result.Status == TOutputResult::TStatus::Refused
+                       ? result.Reason
+                       : "cannot write " + result.Output.FileName + ": " + result.Reason));
+    ok = false;
   }
   return ok;
 }
@@ -164,7 +153,7 @@ std::vector<TBatchJob> PlanBatch(const TBatchRequest& Request) {
       if (!added)
         throw EBatchUsage(at->second + " and " + log + " would both write " + output.string() +
                           "; give each log a name of its own or convert them apart");
-      job.Outputs.emplace_back(format, output.string());
+      job.Outputs.push_back({format, output.string()});
     }
     jobs.push_back(std::move(job));
   }
@@ -186,11 +175,10 @@ int RunBatchConversion(const TBatchRequest& Request) {
   }
 
   TBatchReporter reporter(jobs.size());
-  const bool withReport = NeedsReport(Request.Formats);
   std::atomic<size_t> next{0};
   const auto work = [&] {
     for (size_t i = next++; i < jobs.size(); i = next++)
-      reporter.Finished(!ConvertJob(jobs[i], Request.Logs, withReport, reporter));
+      reporter.Finished(!ConvertJob(jobs[i], Request.Logs, reporter));
   };
   const unsigned jobsAtOnce = Request.Jobs > 0 ? Request.Jobs : std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::jthread> workers;

@@ -7,8 +7,7 @@
 #include <utility>
 
 #include "base/messagelog.h"
-#include "export/flightoutputs.h"
-#include "export/outputguard.h"
+#include "export/flightconversion.h"
 #include "tabulon/workbook.h"
 
 namespace {
@@ -29,7 +28,7 @@ void Complain(const std::string& Line) { std::fprintf(stderr, "ventorel-export: 
 
 int RunSingleConversion(const std::vector<std::string>& Files) {
   const std::string& logFile = Files.front();
-  std::vector<std::pair<std::string, TFlightFormat>> outputs;
+  std::vector<TFlightOutput> outputs;
   for (size_t i = 1; i < Files.size(); ++i) {
     const std::optional<TFlightFormat> format = FlightFormatOfFile(Files[i]);
     if (!format) {
@@ -38,34 +37,26 @@ int RunSingleConversion(const std::vector<std::string>& Files) {
       Complain(Files[i] + ": unknown output format (use " + known + ")");
       return kExitUsage;
     }
-    outputs.emplace_back(Files[i], *format);
+    outputs.push_back({*format, Files[i]});
   }
 
-  TTABULON report(nullptr);
-  TDecodedLog log;
-  const bool withReport = std::any_of(outputs.begin(), outputs.end(), [](const auto& output) {
-    return FormatNeedsReport(output.second);
-  });
+  TFlight flight;
   try {
     TStderrLog messages(logFile);
-    log = withReport ? ReadLogIntoReport(logFile, report, &messages) : ReadDecodedLog(logFile, &messages);
+    flight = ReadFlight(logFile, &messages);
   } catch (const std::exception& e) {
     Complain("cannot read " + logFile + ": " + e.what());
     return kExitFailed;
   }
+  TTABULON workbook(nullptr);
+  TFlightReport report(workbook);
   int status = kExitOk;
-  for (const auto& [output, format] : outputs) {
-    if (const std::optional<std::string> refusal = SameFileRefusal(logFile, output)) {
-      Complain(*refusal);
-      status = kExitFailed;
-      continue;
-    }
-    try {
-      SaveFlightAs(format, output, log, report, logFile);
-    } catch (const std::exception& e) {
-      Complain("cannot write " + output + ": " + e.what());
-      status = kExitFailed;
-    }
+  for (const TOutputResult& result : WriteFlightOutputs(flight, outputs, report)) {
+    if (result.Status == TOutputResult::TStatus::Written) continue;
+    Complain(result.Status == TOutputResult::TStatus::Refused
+                 ? result.Reason
+                 : "cannot write " + result.Output.FileName + ": " + result.Reason);
+    status = kExitFailed;
   }
   return status;
 }

@@ -28,7 +28,7 @@ int RunSummary(const std::vector<std::string>& Logs, TSummaryForm Form) {
   for (const std::string& log : Logs) {
     try {
       TWarningLog warnings(log);
-      summaries.push_back(SummarizeFlight(ReadDecodedLog(log, &warnings), log));
+      summaries.push_back(SummarizeFlight(ReadFlight(log, &warnings), log));
     } catch (const std::exception& e) {
       std::fprintf(stderr, "ventorel-export: cannot read %s: %s\n", log.c_str(), e.what());
       status = kExitFailed;

@@ -20,7 +20,7 @@ constexpr const char* kHeaderRow =
     "record,time,utc,state,latitude,longitude,altitude_m,speed,azimuth_deg,temperature_c,rotate_speed,battery_v,"
     "video_battery_v,current_a,fly_mode\r\n";
 
-std::string SaveAndReadCsv(const TDecodedLog& Log) {
+std::string SaveAndReadCsv(const TFlight& Log) {
   TTempDir dir;
   SaveFlightCsv((dir / "f.csv").string(), Log);
   return ReadBytes(dir / "f.csv");
@@ -32,7 +32,7 @@ TEST(CsvExport, BytesOfSmallLogs) {
   const std::vector<TFlyOSDRecord> two = {MakeRecord(0), MakeRecord(1)};
   struct TCase {
     const char* Name;
-    TDecodedLog Log;
+    TFlight Log;
     std::string Expected;
   } cases[] = {
       {"two records with a date", MakeLog(two, MakeHeader(), 2),
@@ -56,9 +56,9 @@ TEST(CsvExport, ValueTextsAreTheReportsCells) {
   options.GroundAltitude = -20;
   options.GroundTemperature = -3;
   const std::vector<TFlyOSDRecord> records = GenerateFlightRecords(options);
-  const TDecodedLog log = MakeLog(records, GenerateFlightHeader(options));
+  const TFlight log = MakeLog(records, GenerateFlightHeader(options));
   TTABULON workbook(nullptr);
-  BuildFlyReport(log.Records, log.RecordCount, log.Header, log.Version, workbook, "flight.r");
+  BuildFlyReport(log.Records, static_cast<int32_t>(log.Records.size()), log.Header, log.Version, workbook, "flight.r");
   const TKSheet& sheet = *workbook.Sheets()->Sheet(0);
 
   const testsupport::TTable rows = testsupport::ParseCsv(SaveAndReadCsv(log));

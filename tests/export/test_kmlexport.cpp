@@ -2,7 +2,7 @@
 
 #include "base/messagelog.h"
 #include "base/streams.h"
-#include "export/decodedlog.h"
+#include "export/flight.h"
 #include "export/flyreport.h"
 #include "export/kmlexport.h"
 #include "tabulon/tabulon.h"
@@ -126,16 +126,16 @@ TEST(KmlExport, FailuresAreLoggedAndLeaveExistingFilesAlone) {
 
 namespace {
 
-TDecodedLog FlightOf(TFlyOSDArray Records, int32_t Version) {
-  TDecodedLog flight;
+TFlight FlightOf(TFlyOSDArray Records, int32_t Version) {
+  TFlight flight;
+  flight.Name = "f.r";
   flight.Records = std::move(Records);
-  flight.RecordCount = static_cast<int32_t>(flight.Records.size());
   flight.Header = MakeHeader();
   flight.Version = Version;
   return flight;
 }
 
-TDecodedLog GeneratedFlight(int32_t Records, int Version) {
+TFlight GeneratedFlight(int32_t Records, int Version) {
   TFlightGenOptions options;
   options.Records = Records;
   options.Version = Version;
@@ -143,9 +143,7 @@ TDecodedLog GeneratedFlight(int32_t Records, int Version) {
   const std::string bytes = GenerateFlightLog(options);
   stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
   stream.SetPosition(0);
-  TDecodedLog flight;
-  DecodeFlyLog(stream, flight.Records, flight.RecordCount, flight.Header, flight.Version, nullptr);
-  return flight;
+  return DecodeFlight(stream, "generated.r");
 }
 
 }  // namespace
@@ -158,7 +156,7 @@ TEST(KmlExport, FromTheRecordsAsFromTheReport) {
   odd.back().Hour = 255;                                 // an impossible time is shown as stored
   struct Case {
     const char* name;
-    TDecodedLog flight;
+    TFlight flight;
   } cases[] = {
       {"one record", FlightOf({MakeRecord(0)}, 2)},
       {"version 1, three records", FlightOf({MakeRecord(0), MakeRecord(1), MakeRecord(2)}, 1)},

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "export/csvexport.h"
-#include "export/decodedlog.h"
+#include "export/flight.h"
 #include "export/flighttime.h"
 #include "export/gpxexport.h"
 #include "tests/common/files.h"
@@ -32,20 +32,22 @@ using testsupport::TTempDir;
 
 const std::vector<std::string> kUtf8Env = {"LC_ALL=C.UTF-8"};
 
+constexpr const char* kLogName = "logs/Flug über den Säntis.r";
+
 // Records without a fix: from here, this many.
 constexpr size_t kGapStart = 100;
 constexpr size_t kGapLength = 20;
 
 // The flight every test reads, with the UTC time of each record.
-struct TFlight {
-  TDecodedLog Log;
+struct TTrackFlight {
+  TFlight Log;
   std::vector<std::string> Utc;  // "YYYY-MM-DDTHH:MM:SSZ"
 
   bool Positioned(size_t Index) const { return Index < kGapStart || Index >= kGapStart + kGapLength; }
 };
 
-const TFlight& Flight() {
-  static const TFlight flight = [] {
+const TTrackFlight& Flight() {
+  static const TTrackFlight flight = [] {
     TFlightGenOptions options;
     options.Records = 600;
     options.Year = 2024;
@@ -56,13 +58,13 @@ const TFlight& Flight() {
     options.Second = 0;
     options.TimeZone = -3;
     options.GroundAltitude = -15;
-    TFlight f;
+    TTrackFlight f;
+    f.Log.Name = kLogName;
     f.Log.Records = GenerateFlightRecords(options);
     for (size_t i = kGapStart; i < kGapStart + kGapLength; ++i) {
       f.Log.Records[i].Latitude = 0;
       f.Log.Records[i].Longitude = 0;
     }
-    f.Log.RecordCount = static_cast<int32_t>(f.Log.Records.size());
     f.Log.Header = GenerateFlightHeader(options);
     f.Log.Version = 2;
     TUtcClock clock(f.Log.Header, f.Log.Version);
@@ -75,7 +77,6 @@ const TFlight& Flight() {
   return flight;
 }
 
-constexpr const char* kLogName = "logs/Flug über den Säntis.r";
 constexpr const char* kTrackName = "Flug über den Säntis";
 
 double Degrees(int32_t Raw) { return Raw / 1e6; }
@@ -137,7 +138,7 @@ TEST(TracksInterop, GdalReadsTheTrackAndEveryTrackPoint) {
   const TFlight& flight = Flight();
   TTempDir dir;
   const std::string gpx = (dir / "f.gpx").string();
-  SaveFlightGpx(gpx, flight.Log, kLogName);
+  SaveFlightGpx(gpx, flight.Log);
 
   const TRunResult summary = RunProgram({"ogrinfo", "-ro", "-so", gpx, "tracks", "track_points"}, {}, kUtf8Env);
   ASSERT_EQ(summary.ExitCode, 0) << summary.Err;
@@ -187,7 +188,7 @@ TEST(TracksInterop, GpsbabelConvertsEveryTrackPoint) {
   const TFlight& flight = Flight();
   TTempDir dir;
   const std::string gpx = (dir / "f.gpx").string();
-  SaveFlightGpx(gpx, flight.Log, kLogName);
+  SaveFlightGpx(gpx, flight.Log);
 
   // unicsv: No,Latitude,Longitude,Altitude,Date,Time with six decimals for degrees, one for metres.
   const std::string csv = (dir / "f.csv").string();
