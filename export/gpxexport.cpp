@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "base/blockstream.h"
@@ -37,7 +38,7 @@ constexpr std::string_view kPointTimeEnd = "</time>";
 constexpr std::string_view kPointEnd = "</trkpt>";
 constexpr size_t kPointBound = kPointOpen.size() + kPointLon.size() + kPointEle.size() + kPointEleEnd.size() +
                                kPointTime.size() + kPointTimeEnd.size() + kPointEnd.size() +
-                               3 * kExactDecimalMaxLength + kUtcTextLength;
+                               3 * kExactDecimalMaxLength + kUtcMillisecondsTextLength;
 
 // Track points are the bulk of a document: each goes into the writer's buffer as one ready piece,
 // on a line of its own at the depth of its segment.
@@ -53,6 +54,7 @@ class TTrackPointWriter {
     for (int level = 0; level < FWriter.Depth(); ++level) FLineStart += FWriter.IndentUnit();
   }
 
+  // Utc in milliseconds (TRecordUtcTimes).
   void Write(const TFlyOSDRecord& Record, std::optional<int64_t> Utc) {
     char* out = FWriter.ReserveRaw(FLineStart.size() + kPointBound);
     out = PutBytes(out, FLineStart);
@@ -65,7 +67,7 @@ class TTrackPointWriter {
     out = PutBytes(out, kPointEleEnd);
     if (Utc) {
       out = PutBytes(out, kPointTime);
-      out = PutUtcText(out, *Utc);
+      out = FTimes.Put(out, *Utc);
       out = PutBytes(out, kPointTimeEnd);
     }
     out = PutBytes(out, kPointEnd);
@@ -75,11 +77,12 @@ class TTrackPointWriter {
  private:
   TKsspXMLWriter& FWriter;
   std::string FLineStart;  // line break and indentation of a point
+  TUtcTextMaker FTimes;
 };
 
-// Never trust the count beyond the records actually there.
-size_t RecordCount(const TDecodedLog& Log) {
-  return std::min(static_cast<size_t>(std::max(Log.RecordCount, 0)), Log.Records.size());
+// The log's records; never trust the count beyond the records actually there.
+std::span<const TFlyOSDRecord> LogRecords(const TDecodedLog& Log) {
+  return std::span(Log.Records).first(std::min(static_cast<size_t>(std::max(Log.RecordCount, 0)), Log.Records.size()));
 }
 
 // The file name without its folder.
@@ -95,21 +98,21 @@ std::string_view WithoutLogEnding(std::string_view Name) {
   return Name;
 }
 
-// The UTC time of the first record with a position; nullopt when there is none or it has no time.
-// The clock sees every record before it, as the date rules need.
+// The UTC time of the first record with a position, in milliseconds; nullopt when there is none or
+// it has no time. The times see every record before it, as the date rules need.
 std::optional<int64_t> FirstTrackPointTime(const TDecodedLog& Log) {
-  TUtcClock clock(Log.Header, Log.Version);
-  const size_t count = RecordCount(Log);
-  for (size_t i = 0; i < count; ++i) {
-    const std::optional<int64_t> utc = clock.Next(Log.Records[i]);
-    if (HasPosition(Log.Records[i])) return utc;
+  const std::span<const TFlyOSDRecord> records = LogRecords(Log);
+  TRecordUtcTimes times(Log.Header, Log.Version, records);
+  for (const TFlyOSDRecord& record : records) {
+    const std::optional<int64_t> utc = times.Next();
+    if (HasPosition(record)) return utc;
   }
   return std::nullopt;
 }
 
 void WriteUtcElement(TKsspXMLWriter& Writer, int64_t Utc) {
-  char text[kUtcTextLength];
-  Writer.WriteElement("time", std::string_view(text, static_cast<size_t>(PutUtcText(text, Utc) - text)));
+  char text[kUtcMillisecondsTextLength];
+  Writer.WriteElement("time", std::string_view(text, static_cast<size_t>(PutUtcMillisecondsText(text, Utc) - text)));
 }
 
 void WriteHead(TKsspXMLWriter& Writer, const TDecodedLog& Log, std::string_view FileName) {
@@ -133,16 +136,15 @@ void WriteHead(TKsspXMLWriter& Writer, const TDecodedLog& Log, std::string_view 
 }
 
 // The track, when some record has a position: one segment per run of records with one. Every
-// record goes through the clock, positioned or not, in order.
+// record takes its time, positioned or not, in order.
 void WriteTrack(TKsspXMLWriter& Writer, const TDecodedLog& Log, std::string_view TrackName) {
-  TUtcClock clock(Log.Header, Log.Version);
+  const std::span<const TFlyOSDRecord> records = LogRecords(Log);
+  TRecordUtcTimes times(Log.Header, Log.Version, records);
   TTrackPointWriter points(Writer);
   bool trackOpen = false;
   bool segmentOpen = false;
-  const size_t count = RecordCount(Log);
-  for (size_t i = 0; i < count; ++i) {
-    const TFlyOSDRecord& record = Log.Records[i];
-    const std::optional<int64_t> utc = clock.Next(record);
+  for (const TFlyOSDRecord& record : records) {
+    const std::optional<int64_t> utc = times.Next();
     if (!HasPosition(record)) {
       if (segmentOpen) Writer.EndElement();
       segmentOpen = false;
