@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 #include "base/numtext.h"
@@ -319,9 +320,9 @@ const char* PlainDecimal(char* Out, int32_t Raw, int Decimals) {
   return Out;
 }
 
-// The UTC text as a C string in Out (kUtcTextLength + 1 bytes).
+// The UTC text of a time in milliseconds as a C string in Out (kUtcMillisecondsTextLength + 1 bytes).
 const char* UtcText(char* Out, int64_t Utc) {
-  *PutUtcText(Out, Utc) = '\0';
+  *PutUtcMillisecondsText(Out, Utc) = '\0';
   return Out;
 }
 
@@ -334,20 +335,20 @@ void WriteGpxWithLibxml2(const TFlight& Log, const std::string& LogName, const s
   const size_t length = trackName.size();
   if (length > 2 && trackName[length - 2] == '.' && (trackName.back() == 'r' || trackName.back() == 'R'))
     trackName.resize(length - 2);
-  const size_t count = Log.Records.size();
+  const std::span<const TFlyOSDRecord> records = Log.Records;
 
   // The metadata time is the first track point's, which comes later in the document.
   bool hasTrack = false;
   std::optional<int64_t> firstTime;
   {
-    TUtcClock clock(Log.Header, Log.Version);
-    for (size_t i = 0; i < count && !hasTrack; ++i) {
-      firstTime = clock.Next(Log.Records[i]);
+    TRecordUtcTimes times(Log.Header, Log.Version, records);
+    for (size_t i = 0; i < records.size() && !hasTrack; ++i) {
+      firstTime = times.Next();
       hasTrack = HasPosition(Log.Records[i]);
     }
   }
 
-  char lat[16], lon[16], ele[16], time[kUtcTextLength + 1];
+  char lat[16], lon[16], ele[16], time[kUtcMillisecondsTextLength + 1];
   TLibxml2Writer W(Path);
   W.Check(xmlTextWriterStartDocument(W.Raw(), "1.0", "UTF-8", nullptr));
   W.Start("gpx");
@@ -363,11 +364,10 @@ void WriteGpxWithLibxml2(const TFlight& Log, const std::string& LogName, const s
   if (hasTrack) {
     W.Start("trk");
     W.Element("name", trackName);
-    TUtcClock clock(Log.Header, Log.Version);
+    TRecordUtcTimes times(Log.Header, Log.Version, records);
     bool segmentOpen = false;
-    for (size_t i = 0; i < count; ++i) {
-      const TFlyOSDRecord& record = Log.Records[i];
-      const std::optional<int64_t> utc = clock.Next(record);
+    for (const TFlyOSDRecord& record : records) {
+      const std::optional<int64_t> utc = times.Next();
       if (!HasPosition(record)) {
         if (segmentOpen) W.End();
         segmentOpen = false;

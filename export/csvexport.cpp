@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,9 @@ constexpr std::array<std::string_view, kReportValueColumns - 1> kValueColumnName
 constexpr std::string_view kRowEnd = "\r\n";
 
 // The longest row: an index, the time, the UTC time, twelve values, fourteen commas, the row end.
-constexpr size_t kRowBound = std::numeric_limits<size_t>::digits10 + 1 + kRecordTimeMaxLength + kUtcTextLength +
-                             (kReportValueColumns - 1) * kShownQuotientMaxLength + 14 + kRowEnd.size();
+constexpr size_t kRowBound = std::numeric_limits<size_t>::digits10 + 1 + kRecordTimeMaxLength +
+                             kUtcMillisecondsTextLength + (kReportValueColumns - 1) * kShownQuotientMaxLength + 14 +
+                             kRowEnd.size();
 
 void WriteHeaderRow(TBlockWriteStream& Out) {
   std::string row = "record,time,utc";
@@ -41,13 +43,15 @@ void WriteHeaderRow(TBlockWriteStream& Out) {
   Out.WriteString(row);
 }
 
-void WriteRecordRow(TBlockWriteStream& Out, size_t Index, const TFlyOSDRecord& Record, std::optional<int64_t> Utc) {
+// Utc in milliseconds (TRecordUtcTimes).
+void WriteRecordRow(TBlockWriteStream& Out, size_t Index, const TFlyOSDRecord& Record, std::optional<int64_t> Utc,
+                    TUtcTextMaker& UtcTexts) {
   char* out = Out.Reserve(kRowBound);
   out = std::to_chars(out, out + std::numeric_limits<size_t>::digits10 + 1, Index).ptr;
   *out++ = ',';
   out = PutRecordTime(out, Record);
   *out++ = ',';
-  if (Utc) out = PutUtcText(out, *Utc);
+  if (Utc) out = UtcTexts.Put(out, *Utc);
   const TReportFields fields = ReportRecordFields(Record);
   for (int32_t col = kReportStateColumn; col < kReportValueColumns; ++col) {
     const TReportField& field = fields[static_cast<size_t>(col)];
@@ -64,9 +68,9 @@ void SaveFlightCsv(const std::string& FileName, const TFlight& Flight) {
   TSafeFileStream file(FileName);
   TBlockWriteStream out(file);
   WriteHeaderRow(out);
-  TUtcClock clock(Flight.Header, Flight.Version);
-  for (size_t i = 0; i < Flight.Records.size(); ++i)
-    WriteRecordRow(out, i, Flight.Records[i], clock.Next(Flight.Records[i]));
+  TRecordUtcTimes times(Flight.Header, Flight.Version, Flight.Records);
+  TUtcTextMaker utcTexts;
+  for (size_t i = 0; i < Flight.Records.size(); ++i) WriteRecordRow(out, i, Flight.Records[i], times.Next(), utcTexts);
   out.Flush();
   file.Commit();
 }

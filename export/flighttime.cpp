@@ -1,5 +1,9 @@
 #include "export/flighttime.h"
 
+#include <string_view>
+
+#include "base/bytecopy.h"
+
 namespace {
 
 using namespace std::chrono;
@@ -80,17 +84,59 @@ std::optional<int64_t> TUtcClock::Next(const TFlyOSDRecord& Record) {
   return utc;
 }
 
-char* PutUtcText(char* Out, int64_t UtcSeconds) {
-  const sys_seconds time{seconds(UtcSeconds)};
-  const sys_days date = floor<days>(time);
-  const hh_mm_ss<seconds> clock{time - date};
-  Out = PutIsoDate(Out, year_month_day(date));
-  *Out++ = 'T';
-  Out = PutDigits(Out, static_cast<unsigned>(clock.hours().count()), 2);
+TRecordUtcTimes::TRecordUtcTimes(const TFlyLogHeader& Header, int32_t Version, std::span<const TFlyOSDRecord> Records)
+    : FClock(Header, Version), FRecords(Records) {}
+
+std::optional<int64_t> TRecordUtcTimes::Next() {
+  // Without a date no record has a time: no run needs measuring.
+  if (FNext >= FRecords.size() || !FClock.DateKnown()) {
+    ++FNext;
+    return std::nullopt;
+  }
+  if (FNext >= FRunEnd) StartRun();
+  const size_t k = FNext++ - FRunStart;
+  if (!FRunUtc) return std::nullopt;
+  const size_t n = FRunEnd - FRunStart;
+  return *FRunUtc * 1000 + static_cast<int64_t>(1000 * k / n);
+}
+
+// Measures the run that starts at the next record. The clock sees its first record only: the
+// others have the same time of day, which moves neither the clock's date nor its last time.
+void TRecordUtcTimes::StartRun() {
+  const TFlyOSDRecord& first = FRecords[FNext];
+  FRunStart = FNext;
+  FRunEnd = FNext + 1;
+  FRunUtc = FClock.Next(first);
+  if (!SecondsOfDay(first)) return;  // an impossible time of day is a run of its own, without a time
+  while (FRunEnd < FRecords.size() && FRecords[FRunEnd].Second == first.Second &&
+         FRecords[FRunEnd].Minute == first.Minute && FRecords[FRunEnd].Hour == first.Hour)
+    ++FRunEnd;
+}
+
+char* PutUtcMillisecondsText(char* Out, int64_t UtcMilliseconds) {
+  return TUtcTextMaker().Put(Out, UtcMilliseconds);
+}
+
+char* TUtcTextMaker::Put(char* Out, int64_t UtcMilliseconds) {
+  const sys_time<milliseconds> time{milliseconds(UtcMilliseconds)};
+  const sys_days day = floor<days>(time);
+  if (day != FDay) {
+    PutIsoDate(FDateText, year_month_day(day));
+    FDateText[10] = 'T';
+    FDay = day;
+  }
+  Out = PutBytes(Out, std::string_view(FDateText, sizeof FDateText));
+  const auto ofDay = static_cast<uint32_t>((time - day).count());  // milliseconds since midnight
+  const uint32_t second = ofDay / 1000;
+  Out = PutDigits(Out, second / 3600, 2);
   *Out++ = ':';
-  Out = PutDigits(Out, static_cast<unsigned>(clock.minutes().count()), 2);
+  Out = PutDigits(Out, second / 60 % 60, 2);
   *Out++ = ':';
-  Out = PutDigits(Out, static_cast<unsigned>(clock.seconds().count()), 2);
+  Out = PutDigits(Out, second % 60, 2);
+  if (const uint32_t fraction = ofDay % 1000; fraction != 0) {
+    *Out++ = '.';
+    Out = PutDigits(Out, fraction, 3);
+  }
   *Out++ = 'Z';
   return Out;
 }

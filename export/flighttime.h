@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "flightlog/flylog.h"
 
@@ -49,6 +50,52 @@ class TUtcClock {
   std::optional<int32_t> FLastSeconds;         // the last valid time of day
 };
 
-// "YYYY-MM-DDTHH:MM:SSZ" of a UTC time from TUtcClock; Out has room for kUtcTextLength bytes.
-inline constexpr size_t kUtcTextLength = 20;
-char* PutUtcText(char* Out, int64_t UtcSeconds);
+// The UTC times in milliseconds that the track and row outputs (GPX, CSV) give a log's records.
+// The device writes two records per clock second, so TUtcClock alone gives a track two points with
+// the same time, and a program that derives speed from the track divides by a zero time step.
+// Here a run of n consecutive records with the same valid time of day spreads over its second:
+// its k-th record (k = 0 .. n-1) gets the run's UTC second (TUtcClock) plus floor(1000 k / n)
+// milliseconds, so 000, 500 for two records and 000, 333, 666 for three. Every record counts, with
+// a position or without; a record with an impossible time of day has no time and ends the run.
+// When TUtcClock gives a record no time (no known date, a time outside the years 1 to 9999), the
+// whole run has none. The date rules are TUtcClock's: a run never spans two clock seconds, so it
+// never spans a midnight either. More than 1,000 records in one second (only a damaged log has
+// them) give some records the same millisecond.
+//
+// Next hands out the times in record order, once per record. A run's length is known only at its
+// end: at a run's first record Next looks ahead to its last, so each time of day is read twice.
+class TRecordUtcTimes {
+ public:
+  // Records must outlive this object.
+  TRecordUtcTimes(const TFlyLogHeader& Header, int32_t Version, std::span<const TFlyOSDRecord> Records);
+
+  // Milliseconds since 1970-01-01T00:00:00Z of the next record; nullopt when it has no time or
+  // every record has been handed out.
+  std::optional<int64_t> Next();
+
+ private:
+  void StartRun();
+
+  TUtcClock FClock;
+  std::span<const TFlyOSDRecord> FRecords;
+  size_t FNext = 0;                 // the record Next hands out
+  size_t FRunStart = 0;             // the current run: [FRunStart, FRunEnd)
+  size_t FRunEnd = 0;
+  std::optional<int64_t> FRunUtc;   // the current run's UTC second
+};
+
+// "YYYY-MM-DDTHH:MM:SS.mmmZ" of a UTC time in milliseconds (TRecordUtcTimes, or TUtcClock's
+// seconds times 1000), with three digits of milliseconds; "YYYY-MM-DDTHH:MM:SSZ" on a whole
+// second. Out has room for kUtcMillisecondsTextLength bytes.
+inline constexpr size_t kUtcMillisecondsTextLength = 24;
+char* PutUtcMillisecondsText(char* Out, int64_t UtcMilliseconds);
+
+// PutUtcMillisecondsText for the many times of a track: the date's text is made once per day.
+class TUtcTextMaker {
+ public:
+  char* Put(char* Out, int64_t UtcMilliseconds);
+
+ private:
+  std::optional<std::chrono::sys_days> FDay;  // the day of FDateText
+  char FDateText[11] = {};                     // "YYYY-MM-DDT"
+};

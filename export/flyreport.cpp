@@ -5,7 +5,6 @@
 #include <limits>
 #include <string_view>
 
-#include "base/contract.h"
 #include "base/numtext.h"
 #include "export/flight.h"
 #include "export/reportlayout.h"
@@ -197,7 +196,8 @@ TReportFields ReportRecordFields(const TFlyOSDRecord& R) {
 
 void BuildFlyReport(const TFlyOSDArray& Records, int32_t RecordCount, const TFlyLogHeader& Header,
                     int32_t Version, TTABULON& Workbook, const std::string& FileName) {
-  VENTOREL_ASSERT(RecordCount >= 0 && static_cast<size_t>(RecordCount) <= Records.size());
+  // Callers of this entry give the count beside the array; a flight's is its array's size.
+  RecordCount = std::clamp<int32_t>(RecordCount, 0, static_cast<int32_t>(Records.size()));
 
   // One sheet, emptied: cells, column widths and merged areas of an earlier report do not survive.
   TKSheets& sheets = *Workbook.Sheets();

@@ -16,7 +16,7 @@ struct TFlight;
 // and, for more than three records, MIN/MAX/AVG rows with R1C1 formulas. FileName is shown as it
 // stands, except that bytes which are not UTF-8 and characters XML does not allow (controls other
 // than tab, LF, CR) become U+FFFD, so that any name gives readable documents.
-// RecordCount is the number of Records to show (at most Records.size()).
+// RecordCount is the number of Records to show; a count beyond Records.size() shows them all.
 void BuildFlyReport(const TFlyOSDArray& Records, int32_t RecordCount, const TFlyLogHeader& Header,
                     int32_t Version, TTABULON& Workbook, const std::string& FileName);
 // The report of a flight: all its records, its name shown.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "base/blockstream.h"
@@ -37,7 +38,7 @@ constexpr std::string_view kPointTimeEnd = "</time>";
 constexpr std::string_view kPointEnd = "</trkpt>";
 constexpr size_t kPointBound = kPointOpen.size() + kPointLon.size() + kPointEle.size() + kPointEleEnd.size() +
                                kPointTime.size() + kPointTimeEnd.size() + kPointEnd.size() +
-                               3 * kExactDecimalMaxLength + kUtcTextLength;
+                               3 * kExactDecimalMaxLength + kUtcMillisecondsTextLength;
 
 // Track points are the bulk of a document: each goes into the writer's buffer as one ready piece,
 // on a line of its own at the depth of its segment.
@@ -53,6 +54,7 @@ class TTrackPointWriter {
     for (int level = 0; level < FWriter.Depth(); ++level) FLineStart += FWriter.IndentUnit();
   }
 
+  // Utc in milliseconds (TRecordUtcTimes).
   void Write(const TFlyOSDRecord& Record, std::optional<int64_t> Utc) {
     char* out = FWriter.ReserveRaw(FLineStart.size() + kPointBound);
     out = PutBytes(out, FLineStart);
@@ -65,7 +67,7 @@ class TTrackPointWriter {
     out = PutBytes(out, kPointEleEnd);
     if (Utc) {
       out = PutBytes(out, kPointTime);
-      out = PutUtcText(out, *Utc);
+      out = FTimes.Put(out, *Utc);
       out = PutBytes(out, kPointTimeEnd);
     }
     out = PutBytes(out, kPointEnd);
@@ -75,6 +77,7 @@ class TTrackPointWriter {
  private:
   TKsspXMLWriter& FWriter;
   std::string FLineStart;  // line break and indentation of a point
+  TUtcTextMaker FTimes;
 };
 
 // The file name without its folder.
@@ -90,23 +93,23 @@ std::string_view WithoutLogEnding(std::string_view Name) {
   return Name;
 }
 
-// The UTC time of the first record with a position; nullopt when there is none or it has no time.
-// The clock sees every record before it, as the date rules need.
-std::optional<int64_t> FirstTrackPointTime(const TFlight& Log) {
-  TUtcClock clock(Log.Header, Log.Version);
-  for (size_t i = 0; i < Log.Records.size(); ++i) {
-    const std::optional<int64_t> utc = clock.Next(Log.Records[i]);
-    if (HasPosition(Log.Records[i])) return utc;
+// The UTC time of the first record with a position, in milliseconds; nullopt when there is none or
+// it has no time. The times see every record before it, as the date rules need.
+std::optional<int64_t> FirstTrackPointTime(const TFlight& Flight) {
+  TRecordUtcTimes times(Flight.Header, Flight.Version, Flight.Records);
+  for (const TFlyOSDRecord& record : Flight.Records) {
+    const std::optional<int64_t> utc = times.Next();
+    if (HasPosition(record)) return utc;
   }
   return std::nullopt;
 }
 
 void WriteUtcElement(TKsspXMLWriter& Writer, int64_t Utc) {
-  char text[kUtcTextLength];
-  Writer.WriteElement("time", std::string_view(text, static_cast<size_t>(PutUtcText(text, Utc) - text)));
+  char text[kUtcMillisecondsTextLength];
+  Writer.WriteElement("time", std::string_view(text, static_cast<size_t>(PutUtcMillisecondsText(text, Utc) - text)));
 }
 
-void WriteHead(TKsspXMLWriter& Writer, const TFlight& Log, std::string_view FileName) {
+void WriteHead(TKsspXMLWriter& Writer, const TFlight& Flight, std::string_view FileName) {
   TKAttributes& attributes = Writer.Attributes();
   attributes.Add("version", "1.0");
   attributes.Add("encoding", "UTF-8");
@@ -122,20 +125,19 @@ void WriteHead(TKsspXMLWriter& Writer, const TFlight& Log, std::string_view File
 
   Writer.StartElement("metadata", true, true, true);
   Writer.WriteElement("name", FileName);
-  if (const std::optional<int64_t> time = FirstTrackPointTime(Log)) WriteUtcElement(Writer, *time);
+  if (const std::optional<int64_t> time = FirstTrackPointTime(Flight)) WriteUtcElement(Writer, *time);
   Writer.EndElement();
 }
 
 // The track, when some record has a position: one segment per run of records with one. Every
-// record goes through the clock, positioned or not, in order.
-void WriteTrack(TKsspXMLWriter& Writer, const TFlight& Log, std::string_view TrackName) {
-  TUtcClock clock(Log.Header, Log.Version);
+// record takes its time, positioned or not, in order.
+void WriteTrack(TKsspXMLWriter& Writer, const TFlight& Flight, std::string_view TrackName) {
+  TRecordUtcTimes times(Flight.Header, Flight.Version, Flight.Records);
   TTrackPointWriter points(Writer);
   bool trackOpen = false;
   bool segmentOpen = false;
-  for (size_t i = 0; i < Log.Records.size(); ++i) {
-    const TFlyOSDRecord& record = Log.Records[i];
-    const std::optional<int64_t> utc = clock.Next(record);
+  for (const TFlyOSDRecord& record : Flight.Records) {
+    const std::optional<int64_t> utc = times.Next();
     if (!HasPosition(record)) {
       if (segmentOpen) Writer.EndElement();
       segmentOpen = false;

@@ -10,7 +10,9 @@
 //                without one ends the segment
 //      trkpt     lat and lon in degrees (micro-degrees / 1,000,000) and ele in metres
 //                (tenths / 10), exact and in plain decimal notation (xsd:decimal has no
-//                exponent); time in UTC when the log's date is known (TUtcClock)
+//                exponent); time in UTC when the log's date is known, in milliseconds where
+//                several records share a clock second ("2024-06-15T08:30:00.500Z"), so that
+//                the times of a track increase (TRecordUtcTimes)
 //
 // One space of indentation per level, CR LF line ends, one track point per line.
 #pragma once

@@ -4,8 +4,9 @@
 #   bash scripts/install-deps.sh run     the build: compilers, CMake, Qt, QCustomPlot, libzip, ISA-L
 #   bash scripts/install-deps.sh test    run's packages, the test frameworks and the programs the
 #                                        interop and packaging tests open our files with
-#   bash scripts/install-deps.sh bench   run's packages, Google Benchmark and the libraries measured
-#                                        beside ours
+#   bash scripts/install-deps.sh bench   run's packages, Google Benchmark, the libraries measured
+#                                        beside ours, and Kst with Xvfb and xdotool for the
+#                                        whole-process benchmark
 #   bash scripts/install-deps.sh fuzz    run's packages, clang and its libFuzzer runtime
 #
 # Several sets may be named at once; no argument means every set but fuzz. Quick when everything
@@ -31,6 +32,7 @@ test_locale=de_DE.UTF-8
 bench_packages=(
   libbenchmark-dev libxml2-dev libxlsxwriter-dev libdeflate-dev
   libreoffice-calc-nogui
+  kst xvfb xdotool
 )
 fuzz_packages=(clang libclang-rt-14-dev libxml2-dev)
 

@@ -28,8 +28,11 @@ std::string SaveAndReadCsv(const TFlight& Log) {
 
 }  // namespace
 
+// The time column is the log's clock; the utc column spreads the records of a clock second over it.
 TEST(CsvExport, BytesOfSmallLogs) {
   const std::vector<TFlyOSDRecord> two = {MakeRecord(0), MakeRecord(1)};
+  std::vector<TFlyOSDRecord> threeInOneSecond = {MakeRecord(0), MakeRecord(1), MakeRecord(2)};
+  threeInOneSecond[2].Second = 3;
   struct TCase {
     const char* Name;
     TFlight Log;
@@ -38,7 +41,12 @@ TEST(CsvExport, BytesOfSmallLogs) {
       {"two records with a date", MakeLog(two, MakeHeader(), 2),
        std::string(kHeaderRow) +
            "0,09:05:03,0012-02-09T12:05:03Z,0,-33.8688,151.2093,58.5,12.5,359.9,25,1000,12.6,11.8,5.7,2\r\n"
-           "1,09:05:03,0012-02-09T12:05:03Z,1,-33.868799,151.209299,59.5,12.6,359.8,-54,1001,12.5,11.8,5.8,2\r\n"},
+           "1,09:05:03,0012-02-09T12:05:03.500Z,1,-33.868799,151.209299,59.5,12.6,359.8,-54,1001,12.5,11.8,5.8,2\r\n"},
+      {"three records in one second", MakeLog(threeInOneSecond, MakeHeader(), 2),
+       std::string(kHeaderRow) +
+           "0,09:05:03,0012-02-09T12:05:03Z,0,-33.8688,151.2093,58.5,12.5,359.9,25,1000,12.6,11.8,5.7,2\r\n"
+           "1,09:05:03,0012-02-09T12:05:03.333Z,1,-33.868799,151.209299,59.5,12.6,359.8,-54,1001,12.5,11.8,5.8,2\r\n"
+           "2,09:05:03,0012-02-09T12:05:03.666Z,2,-33.868798,151.209298,60.5,12.7,359.7,25,1002,12.4,11.8,5.9,2\r\n"},
       {"two records without a date", MakeLog(two, MakeHeader(), 1),
        std::string(kHeaderRow) +
            "0,09:05:03,,0,-33.8688,151.2093,58.5,12.5,359.9,25,1000,12.6,11.8,5.7,2\r\n"

@@ -1,5 +1,7 @@
 // What the GPX and CSV exports share: the UTC times of the records (the rules themselves are the
-// clock's tests; here, that both outputs carry them), and how a save that fails leaves the folder.
+// clock's tests; here, that both outputs carry them, the records of a clock second spread over it,
+// and that the GPX metadata's time is the first point's), and how a save that fails leaves the
+// folder.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -24,6 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FlightExports, UtcTimesReachTheGpxAndTheCsv) {
+  const TFlyLogHeader june = HeaderAt(2024, 6, 15, 10, 30, 0, 2);
+  const TFlyOSDRecord fix = RecordAt(10, 30, 0), noFix = RecordAt(10, 30, 0, false);
   struct TCase {
     const char* Name;
     TFlyLogHeader Header;
@@ -50,6 +54,21 @@ TEST(FlightExports, UtcTimesReachTheGpxAndTheCsv) {
        "2024-06-16T02:00:01Z"},
       {"the first track point's time of day is impossible", HeaderAt(2024, 6, 15, 10, 30, 0, 2), 2,
        {RecordAt(25, 0, 0), RecordAt(10, 30, 1)}, {"", "2024-06-15T08:30:01Z"}, std::nullopt},
+      {"two records in a clock second", june, 2, {fix, fix}, {"2024-06-15T08:30:00Z", "2024-06-15T08:30:00.500Z"},
+       "2024-06-15T08:30:00Z"},
+      {"three records in a clock second", june, 2, {fix, fix, fix},
+       {"2024-06-15T08:30:00Z", "2024-06-15T08:30:00.333Z", "2024-06-15T08:30:00.666Z"}, "2024-06-15T08:30:00Z"},
+      {"a record without a position counts in its second", june, 2, {fix, noFix, fix},
+       {"2024-06-15T08:30:00Z", "2024-06-15T08:30:00.333Z", "2024-06-15T08:30:00.666Z"}, "2024-06-15T08:30:00Z"},
+      {"the first track point is the second record of its second", june, 2, {noFix, fix, RecordAt(10, 30, 1)},
+       {"2024-06-15T08:30:00Z", "2024-06-15T08:30:00.500Z", "2024-06-15T08:30:01Z"}, "2024-06-15T08:30:00.500Z"},
+      {"an impossible time of day ends the run", june, 2, {fix, RecordAt(10, 30, 99), fix},
+       {"2024-06-15T08:30:00Z", "", "2024-06-15T08:30:00Z"}, "2024-06-15T08:30:00Z"},
+      {"two records a second across midnight", HeaderAt(2024, 12, 31, 23, 59, 50, 0), 2,
+       {RecordAt(23, 59, 59), RecordAt(23, 59, 59), RecordAt(0, 0, 0), RecordAt(0, 0, 0)},
+       {"2024-12-31T23:59:59Z", "2024-12-31T23:59:59.500Z", "2025-01-01T00:00:00Z", "2025-01-01T00:00:00.500Z"},
+       "2024-12-31T23:59:59Z"},
+      {"no date, two records in a second", june, 1, {fix, fix}, {"", ""}, std::nullopt},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

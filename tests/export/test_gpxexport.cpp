@@ -1,9 +1,13 @@
 // The GPX track of a log: its exact layout, the segments around records without a position, the
 // coordinates in plain decimal notation, the names taken from the log's file name, and a long
-// generated flight. Every document written is validated against the GPX 1.1 schema.
+// generated flight whose times increase by half a second a point. Every document written is
+// validated against the GPX 1.1 schema.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,13 +29,25 @@ TGpxReading SaveAndRead(TFlight Log, const std::string& LogName = "flight.r") {
   return reading;
 }
 
+// Milliseconds since 1970 of a GPX time "YYYY-MM-DDTHH:MM:SS[.mmm]Z"; nullopt for another form.
+std::optional<int64_t> GpxMilliseconds(const std::string& Time) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0, used = 0;
+  if (std::sscanf(Time.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used) != 6) return std::nullopt;
+  std::string rest = Time.substr(static_cast<size_t>(used));
+  if (rest.size() == 5 && rest[0] == '.' && std::sscanf(rest.c_str(), ".%3d", &ms) == 1) rest = rest.substr(4);
+  if (rest != "Z") return std::nullopt;
+  using namespace std::chrono;
+  const sys_days day{year(y) / month(static_cast<unsigned>(mo)) / static_cast<unsigned>(d)};
+  return (day.time_since_epoch() + hours(h) + minutes(mi) + seconds(s)) / milliseconds(1) + ms;
+}
+
 // A log of one positioned record, for the tests of the names.
 TFlight OnePoint() { return MakeLog({RecordAt(10, 30, 0)}, HeaderAt(2024, 6, 15, 10, 30, 0, 2)); }
 
 }  // namespace
 
 TEST(GpxExport, DocumentByteForByte) {
-  TFlyOSDRecord south = RecordAt(10, 30, 2);
+  TFlyOSDRecord south = RecordAt(10, 30, 1);  // the second record of its clock second
   south.Latitude = -33868800;
   south.Longitude = 151209300;
   south.MSL_Altitude = -5;
@@ -54,7 +70,7 @@ TEST(GpxExport, DocumentByteForByte) {
       "   <trkpt lat=\"47.397742\" lon=\"8.545594\"><ele>430</ele><time>2024-06-15T08:30:00Z</time></trkpt>\r\n"
       "  </trkseg>\r\n"
       "  <trkseg>\r\n"
-      "   <trkpt lat=\"-33.8688\" lon=\"151.2093\"><ele>-0.5</ele><time>2024-06-15T08:30:02Z</time></trkpt>\r\n"
+      "   <trkpt lat=\"-33.8688\" lon=\"151.2093\"><ele>-0.5</ele><time>2024-06-15T08:30:01.500Z</time></trkpt>\r\n"
       "  </trkseg>\r\n"
       " </trk>\r\n"
       "</gpx>\r\n";
@@ -186,7 +202,12 @@ TEST(GpxExport, LongGeneratedFlightKeepsEveryPoint) {
     EXPECT_DOUBLE_EQ(std::stod(points[i].Lat), records[i].Latitude / 1e6);
     EXPECT_DOUBLE_EQ(std::stod(points[i].Lon), records[i].Longitude / 1e6);
     EXPECT_DOUBLE_EQ(std::stod(points[i].Ele), records[i].MSL_Altitude / 10.0);
-    EXPECT_FALSE(points[i].Time.empty());
+  }
+  // Two records a second: every point is half a second after the one before it.
+  for (size_t i = 1; i < points.size(); ++i) {
+    const std::optional<int64_t> before = GpxMilliseconds(points[i - 1].Time), time = GpxMilliseconds(points[i].Time);
+    ASSERT_TRUE(before && time) << "point " << i << ": " << points[i].Time;
+    ASSERT_EQ(*time - *before, 500) << "point " << i << ": " << points[i - 1].Time << ", " << points[i].Time;
   }
   EXPECT_EQ(gpx.Time, points.front().Time);
 }

@@ -1,8 +1,9 @@
 // The GPX and CSV of a generated flight in the programs their users feed them to: GDAL's ogrinfo
 // and gpsbabel read the track, LibreOffice Calc opens the CSV. The flight runs past local midnight
 // on New Year's Eve west of UTC (its times are right only when the date moved on with the clock)
-// and loses its position for a while, so the track has two segments. A reader that is not
-// installed makes its test skip.
+// and loses its position for a while, so the track has two segments. It has two records a clock
+// second, so every second record's time has milliseconds. A reader that is not installed makes its
+// test skip.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,7 +42,7 @@ constexpr size_t kGapLength = 20;
 // The flight every test reads, with the UTC time of each record.
 struct TTrackFlight {
   TFlight Log;
-  std::vector<std::string> Utc;  // "YYYY-MM-DDTHH:MM:SSZ"
+  std::vector<std::string> Utc;  // "YYYY-MM-DDTHH:MM:SSZ" or "YYYY-MM-DDTHH:MM:SS.mmmZ"
 
   bool Positioned(size_t Index) const { return Index < kGapStart || Index >= kGapStart + kGapLength; }
 };
@@ -67,10 +68,10 @@ const TTrackFlight& Flight() {
     }
     f.Log.Header = GenerateFlightHeader(options);
     f.Log.Version = 2;
-    TUtcClock clock(f.Log.Header, f.Log.Version);
-    for (const TFlyOSDRecord& record : f.Log.Records) {
-      char text[kUtcTextLength];
-      f.Utc.emplace_back(text, PutUtcText(text, clock.Next(record).value()));
+    TRecordUtcTimes times(f.Log.Header, f.Log.Version, f.Log.Records);
+    for (size_t i = 0; i < f.Log.Records.size(); ++i) {
+      char text[kUtcMillisecondsTextLength];
+      f.Utc.emplace_back(text, PutUtcMillisecondsText(text, times.Next().value()));
     }
     return f;
   }();
@@ -125,7 +126,7 @@ std::vector<TOgrPoint> ParseOgrPoints(const std::string& Listing) {
   return points;
 }
 
-// "2024-06-15T08:30:00Z" as ogrinfo shows a UTC time: "2024/06/15 08:30:00+00".
+// "2024-06-15T08:30:00.500Z" as ogrinfo shows a UTC time: "2024/06/15 08:30:00.500+00".
 std::string OgrTime(std::string Utc) {
   Utc[4] = Utc[7] = '/';
   Utc[10] = ' ';
@@ -135,7 +136,7 @@ std::string OgrTime(std::string Utc) {
 
 TEST(TracksInterop, GdalReadsTheTrackAndEveryTrackPoint) {
   SKIP_WITHOUT("ogrinfo");
-  const TFlight& flight = Flight();
+  const TTrackFlight& flight = Flight();
   TTempDir dir;
   const std::string gpx = (dir / "f.gpx").string();
   SaveFlightGpx(gpx, flight.Log);
@@ -173,6 +174,8 @@ TEST(TracksInterop, GdalReadsTheTrackAndEveryTrackPoint) {
     EXPECT_EQ(point.Segment, i < kGapStart ? 0 : 1);
     if (::testing::Test::HasFailure()) break;  // one record's differences tell enough
   }
+  for (size_t q = 1; q < points.size(); ++q)
+    ASSERT_NE(points[q].Time, points[q - 1].Time) << "point " << q << " has the time of the point before";
 }
 
 // -------------------------------------------------------------------------------------- gpsbabel
@@ -185,7 +188,7 @@ std::string Fixed(double Value, int Decimals) {
 
 TEST(TracksInterop, GpsbabelConvertsEveryTrackPoint) {
   SKIP_WITHOUT("gpsbabel");
-  const TFlight& flight = Flight();
+  const TTrackFlight& flight = Flight();
   TTempDir dir;
   const std::string gpx = (dir / "f.gpx").string();
   SaveFlightGpx(gpx, flight.Log);
@@ -205,10 +208,11 @@ TEST(TracksInterop, GpsbabelConvertsEveryTrackPoint) {
     const TFlyOSDRecord& record = flight.Log.Records[i];
     std::string date = flight.Utc[i].substr(0, 10);
     date[4] = date[7] = '/';
+    const std::string time = flight.Utc[i].substr(11, flight.Utc[i].size() - 12);  // without the Z
     EXPECT_EQ(rows[row],
               (std::vector<std::string>{std::to_string(row), Fixed(Degrees(record.Latitude), 6),
                                         Fixed(Degrees(record.Longitude), 6), Fixed(Metres(record.MSL_Altitude), 1),
-                                        date, flight.Utc[i].substr(11, 8)}));
+                                        date, time}));
     ++row;
     if (::testing::Test::HasFailure()) break;
   }
@@ -226,6 +230,32 @@ TEST(TracksInterop, GpsbabelConvertsEveryTrackPoint) {
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(testsupport::NodeText(names[0]), kTrackName);
   EXPECT_EQ(testsupport::CountNodes(doc.get(), "/g:gpx/g:trk/g:trkseg", ns), 2);
+}
+
+// The symptom of a track with two points per time: gpsbabel derives no speed for a zero time step.
+// Here every point after the first gets one, and none is beyond what the generated aircraft flies
+// (about 16 m/s, with the noise of its positions) by far.
+TEST(TracksInterop, GpsbabelDerivesASpeedForEveryTrackPoint) {
+  SKIP_WITHOUT("gpsbabel");
+  const TTrackFlight& flight = Flight();
+  TTempDir dir;
+  const std::string gpx = (dir / "f.gpx").string();
+  SaveFlightGpx(gpx, flight.Log);
+
+  const std::string csv = (dir / "f.csv").string();
+  const TRunResult convert = RunProgram(
+      {"gpsbabel", "-t", "-i", "gpx", "-f", gpx, "-x", "track,speed", "-o", "unicsv,utc=0", "-F", csv}, {}, kUtf8Env);
+  ASSERT_EQ(convert.ExitCode, 0) << convert.Err;
+  const testsupport::TTable rows = testsupport::ParseCsv(ReadBytes(csv));
+  ASSERT_EQ(rows.size(), flight.Log.Records.size() - kGapLength + 1);
+  ASSERT_EQ(rows[0].size(), 7u);
+  ASSERT_EQ(rows[0][4], "Speed");
+  for (size_t row = 2; row < rows.size(); ++row) {
+    SCOPED_TRACE("row " + std::to_string(row) + ", " + rows[row][6]);
+    ASSERT_EQ(rows[row].size(), 7u);
+    ASSERT_FALSE(rows[row][4].empty()) << "no speed: the same time as the point before";
+    EXPECT_LT(std::stod(rows[row][4]), 40.0) << "metres a second";
+  }
 }
 
 // ----------------------------------------------------------------------------------- LibreOffice
@@ -272,7 +302,7 @@ std::vector<double> CalcValues(const TFlyOSDRecord& R) {
 
 TEST(TracksInterop, LibreOfficeOpensTheCsvWithTheRightValues) {
   SKIP_WITHOUT("soffice");
-  const TFlight& flight = Flight();
+  const TTrackFlight& flight = Flight();
   TTempDir dir;
   const fs::path csv = dir / "flight.csv";
   SaveFlightCsv(csv.string(), flight.Log);
