@@ -1,6 +1,7 @@
 #include "export/decodedlog.h"
 
 #include "base/messagelog.h"
+#include "base/streams.h"
 #include "export/flyreport.h"
 
 namespace {
@@ -19,12 +20,25 @@ class TCollectingLog : public TMessageLog {
   TMessageLog* FNext;
 };
 
+// The reader reads a log to its end, so its position is the log's size, also for a file whose
+// size the system does not know (/proc). A pipe has no position: its size is then what the
+// system says (nothing).
+int64_t BytesRead(TFileStream& File) {
+  try {
+    return File.Position();
+  } catch (const EStreamError&) {
+    return File.Size();
+  }
+}
+
 }  // namespace
 
 TDecodedLog ReadDecodedLog(const std::string& FileName, TMessageLog* Log) {
   TDecodedLog log;
   TCollectingLog collect(log.Messages, Log);
-  log.Result = ReadFlyLog(FileName, log.Records, log.RecordCount, log.Header, log.Version, &collect);
+  TFileStream file(FileName, TFileMode::fmOpenRead);
+  log.Result = DecodeFlyLog(file, log.Records, log.RecordCount, log.Header, log.Version, &collect);
+  log.FileSize = BytesRead(file);
   return log;
 }
 

@@ -19,9 +19,10 @@ struct TDecodedLog {
   int32_t Version = 0;
   uint8_t Result = kFlyLogOk;         // the reader's result code
   std::vector<std::string> Messages;  // the reader's warnings, in order
+  int64_t FileSize = 0;               // bytes of the log file (0 for a pipe)
 };
 
-// Reads FileName with ReadFlyLog. The reader's lines go to Messages and, as they come, to Log
+// Reads FileName as ReadFlyLog does. The reader's lines go to Messages and, as they come, to Log
 // (may be null). A log with a length error or an unknown version keeps what was decoded; a file
 // that cannot be opened throws EFOpenError.
 TDecodedLog ReadDecodedLog(const std::string& FileName, TMessageLog* Log = nullptr);

@@ -1,4 +1,5 @@
-# The flight as outputs: the decoded-log value and the log-to-report entry, the report and its
+# The flight as outputs: the decoded-log value and the log-to-report entry, what the command lines
+# say about a log with no flight or a reading problem, the report and its
 # layout, report saving, the formats in one table, the KML flight path, the GPX track and the CSV
 # of the records, the flight summary and its texts, and the guard that keeps an output from
 # replacing its log.
@@ -11,6 +12,7 @@ add_library(ventorel_export STATIC
   ${CMAKE_CURRENT_LIST_DIR}/flyreport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gpxexport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kmlexport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/logcheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/outputguard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reportsave.cpp
   ${CMAKE_CURRENT_LIST_DIR}/summarytext.cpp)

@@ -17,7 +17,6 @@ using TJson = nlohmann::ordered_json;
 using TSummary = TFlightSummary;
 
 constexpr std::string_view kUnknown = "unknown";
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 // Lengths from this on read as kilometres: it is where 0.1 m rounding would show "1000.0 m".
 constexpr double kKilometreFrom = 999.95;
 
@@ -52,19 +51,6 @@ std::string Duration(int64_t Seconds) {
 
 std::string TimeZoneText(int Hours) { return std::string("UTC") + (Hours < 0 ? "-" : "+") + IntText(Hours < 0 ? -Hours : Hours); }
 
-// A file name as one line of readable text: as in the report, and tab, CR and LF as U+FFFD too.
-std::string OneLineName(const std::string& Name) {
-  std::string text;
-  for (const char c : DisplayableFileName(Name)) {
-    if (c == '\t' || c == '\r' || c == '\n') {
-      text += kReplacement;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
 template <typename T>
 TJson JsonOf(const std::optional<T>& Value) {
   return Value ? TJson(*Value) : TJson(nullptr);
@@ -95,7 +81,7 @@ struct TSummaryField {
 
 constexpr TSummaryField kFields[] = {
     {"file", "File", [](const TSummary& S) { return TJson(S.File); },
-     [](const TSummary& S) { return OneLineName(S.File); }},
+     [](const TSummary& S) { return OneLineFileName(S.File); }},
     {"records", "Records", [](const TSummary& S) { return TJson(S.Records); },
      [](const TSummary& S) { return IntText(S.Records); }},
     {"version", "Log version", [](const TSummary& S) { return TJson(S.Version); },

@@ -11,19 +11,25 @@
 #include <optional>
 #include <thread>
 
-#include "base/messagelog.h"
-#include "export/flyreport.h"
 #include "export/outputguard.h"
 #include "tabulon/workbook.h"
-#include "tools/singleconversion.h"
+#include "tools/exitcodes.h"
+#include "tools/flightreading.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// A log's path without a trailing slash: "flights/" (a folder, which fails when read) is planned
+// as "flights", so that its outputs get a name.
+fs::path LogPath(const std::string& Log) {
+  const fs::path path(Log);
+  return path.has_filename() ? path : path.parent_path();
+}
+
 // The output name of a log: its file name without a ".r" ending, in any case.
 std::string OutputStem(const std::string& Log) {
-  std::string name = fs::path(Log).filename().string();
+  std::string name = LogPath(Log).filename().string();
   if (HasFlightLogEnding(name)) name.resize(name.size() - 2);
   return name;
 }
@@ -88,30 +94,14 @@ class TBatchReporter {
   std::string FCurrent;
 };
 
-// Reader warnings as lines of the reporter, prefixed with the log's name.
-class TReporterLog : public TMessageLog {
- public:
-  TReporterLog(TBatchReporter& Reporter, std::string Log) : FReporter(Reporter), FLog(std::move(Log)) {}
-  void Add(const std::string& Line) override { FReporter.Line(FLog + ": " + Line); }
-
- private:
-  TBatchReporter& FReporter;
-  std::string FLog;
-};
-
 // Converts one log; false when it or any of its outputs failed.
 bool ConvertJob(const TBatchJob& Job, const std::vector<std::string>& AllLogs, bool WithReport,
                 TBatchReporter& Reporter) {
   Reporter.Started(Job.Log);
   TTABULON report(nullptr);
-  TDecodedLog log;
-  try {
-    TReporterLog messages(Reporter, Job.Log);
-    log = WithReport ? ReadLogIntoReport(Job.Log, report, &messages) : ReadDecodedLog(Job.Log, &messages);
-  } catch (const std::exception& e) {
-    Reporter.Line("ventorel-export: " + Job.Log + ": cannot read: " + e.what());
-    return false;
-  }
+  const std::optional<TDecodedLog> log =
+      ReadFlight(Job.Log, WithReport ? &report : nullptr, [&Reporter](const std::string& Line) { Reporter.Line(Line); });
+  if (!log) return false;
   bool ok = true;
   for (const auto& [format, output] : Job.Outputs) {
     // Any log of the batch, not only this one, must survive the batch.
@@ -123,7 +113,7 @@ bool ConvertJob(const TBatchJob& Job, const std::vector<std::string>& AllLogs, b
       continue;
     }
     try {
-      SaveFlightAs(format, output, log, report, Job.Log);
+      SaveFlightAs(format, output, *log, report, Job.Log);
     } catch (const std::exception& e) {
       Reporter.Line("ventorel-export: " + Job.Log + ": cannot write " + output + ": " + e.what());
       ok = false;
@@ -157,7 +147,7 @@ std::vector<TBatchJob> PlanBatch(const TBatchRequest& Request) {
   std::map<std::string, std::string> writers;  // resolved output path -> the log that writes it
   for (const std::string& log : Request.Logs) {
     TBatchJob job{log, {}};
-    const fs::path folder = Request.OutDir.empty() ? fs::path(log).parent_path() : fs::path(Request.OutDir);
+    const fs::path folder = Request.OutDir.empty() ? LogPath(log).parent_path() : fs::path(Request.OutDir);
     for (const TFlightFormat format : Request.Formats) {
       const fs::path output = folder / (OutputStem(log) + "." + FlightFormatInfo(format).Key);
       const auto [at, added] = writers.emplace(ResolvedPath(output), log);

@@ -6,22 +6,12 @@
 #include <optional>
 #include <utility>
 
-#include "base/messagelog.h"
 #include "export/flightoutputs.h"
 #include "export/outputguard.h"
 #include "tabulon/workbook.h"
+#include "tools/flightreading.h"
 
 namespace {
-
-// Reader warnings go to standard error, prefixed with the log's name.
-class TStderrLog : public TMessageLog {
- public:
-  explicit TStderrLog(std::string Prefix) : FPrefix(std::move(Prefix)) {}
-  void Add(const std::string& Line) override { std::fprintf(stderr, "%s: %s\n", FPrefix.c_str(), Line.c_str()); }
-
- private:
-  std::string FPrefix;
-};
 
 void Complain(const std::string& Line) { std::fprintf(stderr, "ventorel-export: %s\n", Line.c_str()); }
 
@@ -42,17 +32,11 @@ int RunSingleConversion(const std::vector<std::string>& Files) {
   }
 
   TTABULON report(nullptr);
-  TDecodedLog log;
   const bool withReport = std::any_of(outputs.begin(), outputs.end(), [](const auto& output) {
     return FormatNeedsReport(output.second);
   });
-  try {
-    TStderrLog messages(logFile);
-    log = withReport ? ReadLogIntoReport(logFile, report, &messages) : ReadDecodedLog(logFile, &messages);
-  } catch (const std::exception& e) {
-    Complain("cannot read " + logFile + ": " + e.what());
-    return kExitFailed;
-  }
+  const std::optional<TDecodedLog> log = ReadFlight(logFile, withReport ? &report : nullptr, SayOnStandardError);
+  if (!log) return kExitFailed;
   int status = kExitOk;
   for (const auto& [output, format] : outputs) {
     if (const std::optional<std::string> refusal = SameFileRefusal(logFile, output)) {
@@ -61,7 +45,7 @@ int RunSingleConversion(const std::vector<std::string>& Files) {
       continue;
     }
     try {
-      SaveFlightAs(format, output, log, report, logFile);
+      SaveFlightAs(format, output, *log, report, logFile);
     } catch (const std::exception& e) {
       Complain("cannot write " + output + ": " + e.what());
       status = kExitFailed;
