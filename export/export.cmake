@@ -13,7 +13,8 @@ add_library(ventorel_export STATIC
   ${CMAKE_CURRENT_LIST_DIR}/kmlexport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/outputguard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reportsave.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/summarytext.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/summarytext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/valuetext.cpp)
 target_link_libraries(ventorel_export PUBLIC flightlog tabulon_excelxml tabulon_ods tabulon_formula
                       tabulon_savehelpers tabulon_model tabulon_styles tabulon_xml ventorel_base
                       PRIVATE ventorel_version)
