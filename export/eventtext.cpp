@@ -47,13 +47,10 @@ const TKindText& TextOf(TKind Kind) { return kKinds[static_cast<size_t>(Kind)]; 
 
 // ---- numbers for programs
 
-// The shortest text that reads back as Value, in fixed notation from 0.0001 to below 1e15 and in
-// exponent notation outside, a whole number with ".0": what the summary's JSON writes.
+// The shortest text that reads back as Value, a finite number, in fixed notation from 0.0001 to
+// below 1e15 and in exponent notation outside, a whole number with ".0": what the summary's JSON
+// writes.
 void AppendNumber(std::string& Out, double Value) {
-  if (!std::isfinite(Value)) {  // no record gives one; JSON has no text for it
-    Out += "null";
-    return;
-  }
   const double magnitude = std::fabs(Value);
   const bool fixed = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15);
   char text[64];  // the shortest fixed text below 1e15 has at most 16 + 1 + 21 characters
@@ -80,6 +77,7 @@ TCell PutInt(std::string& Out, int64_t Value) {
 }
 
 TCell PutNumber(std::string& Out, double Value) {
+  if (!std::isfinite(Value)) return TCell::Null;  // no record gives one; JSON has no text for it
   AppendNumber(Out, Value);
   return TCell::Number;
 }
@@ -97,7 +95,7 @@ constexpr TColumn kColumns[] = {
     {"time", std::nullopt,
      [](std::string& O, const TEvent& E) {
        if (!E.TimeOfDay) return TCell::Null;
-       O += TimeOfDayText(*E.TimeOfDay);
+       AppendTimeOfDay(O, *E.TimeOfDay);
        return TCell::Text;
      }},
     {"kind", std::nullopt,
@@ -119,15 +117,68 @@ bool Applies(const TColumn& Column, const TFlightEvent& Event) {
   return !Column.Only || *Column.Only == TextOf(Event.Kind).Values;
 }
 
-void AppendCount(std::string& Out, int Count, std::string_view One, std::string_view Many) {
-  AppendInt(Out, Count);
-  Out += ' ';
-  Out += Count == 1 ? One : Many;
+// Room for the texts of a list, so that a long one is not copied as it grows: about what an event
+// takes in each form (a position, a time and a two-digit change).
+constexpr size_t kJsonBytesPerEvent = 128;
+constexpr size_t kCsvBytesPerEvent = 64;
+constexpr size_t kLineBytesPerEvent = 48;
+
+// ---- readable texts
+
+void AppendElapsed(std::string& Out, int64_t Seconds) {
+  if (Seconds >= 3600) {
+    AppendInt(Out, Seconds / 3600);
+    Out += ':';
+    AppendZeroPadded(Out, Seconds / 60 % 60, 2);
+  } else {
+    AppendInt(Out, Seconds / 60);
+  }
+  Out += ':';
+  AppendZeroPadded(Out, Seconds % 60, 2);
 }
 
-// What a readable line holds after the elapsed time.
-std::string ReadingAfterElapsed(const TFlightEvent& Event) {
-  return "  " + EventTimeText(Event.TimeOfDay) + "  " + EventSentence(Event);
+void AppendTime(std::string& Out, std::optional<int32_t> TimeOfDay) {
+  if (TimeOfDay) {
+    AppendTimeOfDay(Out, *TimeOfDay);
+  } else {
+    Out += "--:--:--";
+  }
+}
+
+void AppendSentence(std::string& Out, const TFlightEvent& Event) {
+  const TKindText& kind = TextOf(Event.Kind);
+  Out += kind.Label;
+  switch (kind.Values) {
+    case TValues::None:
+      break;
+    case TValues::Change:
+      Out += ' ';
+      AppendInt(Out, Event.From);
+      Out += " -> ";
+      AppendInt(Out, Event.To);
+      break;
+    case TValues::Battery:
+      Out += ": " + VoltageText(Event.VoltageV) + " (";
+      AppendInt(Out, Event.Cells);
+      Out += Event.Cells == 1 ? " cell" : " cells";
+      Out += ", below " + VoltageText(Event.ThresholdV) + ")";
+      break;
+    case TValues::Extreme:
+      Out += ": " + kind.ValueText(Event.Value);
+      break;
+  }
+}
+
+// A readable line without its end, the elapsed time right-aligned to Width characters.
+void AppendLine(std::string& Out, const TFlightEvent& Event, size_t Width) {
+  const size_t start = Out.size();
+  AppendElapsed(Out, Event.ElapsedS);
+  const size_t length = Out.size() - start;
+  if (length < Width) Out.insert(start, Width - length, ' ');
+  Out += "  ";
+  AppendTime(Out, Event.TimeOfDay);
+  Out += "  ";
+  AppendSentence(Out, Event);
 }
 
 }  // namespace
@@ -136,74 +187,56 @@ std::string_view EventKindKey(TFlightEventKind Kind) { return TextOf(Kind).Key; 
 
 std::string ElapsedText(int64_t Seconds) {
   std::string text;
-  if (Seconds >= 3600) {
-    AppendInt(text, Seconds / 3600);
-    text += ':';
-    AppendZeroPadded(text, Seconds / 60 % 60, 2);
-  } else {
-    AppendInt(text, Seconds / 60);
-  }
-  text += ':';
-  AppendZeroPadded(text, Seconds % 60, 2);
+  AppendElapsed(text, Seconds);
   return text;
 }
 
 std::string EventTimeText(std::optional<int32_t> TimeOfDay) {
-  return TimeOfDay ? TimeOfDayText(*TimeOfDay) : std::string("--:--:--");
-}
-
-std::string EventSentence(const TFlightEvent& Event) {
-  const TKindText& kind = TextOf(Event.Kind);
-  std::string text(kind.Label);
-  switch (kind.Values) {
-    case TValues::None:
-      break;
-    case TValues::Change:
-      text += ' ';
-      AppendInt(text, Event.From);
-      text += " -> ";
-      AppendInt(text, Event.To);
-      break;
-    case TValues::Battery:
-      text += ": " + VoltageText(Event.VoltageV) + " (";
-      AppendCount(text, Event.Cells, "cell", "cells");
-      text += ", below " + VoltageText(Event.ThresholdV) + ")";
-      break;
-    case TValues::Extreme:
-      text += ": " + kind.ValueText(Event.Value);
-      break;
-  }
+  std::string text;
+  AppendTime(text, TimeOfDay);
   return text;
 }
 
-std::string EventLine(const TFlightEvent& Event) { return ElapsedText(Event.ElapsedS) + ReadingAfterElapsed(Event); }
+std::string EventSentence(const TFlightEvent& Event) {
+  std::string text;
+  AppendSentence(text, Event);
+  return text;
+}
+
+std::string EventLine(const TFlightEvent& Event) {
+  std::string line;
+  AppendLine(line, Event, 0);
+  return line;
+}
 
 std::string EventsText(const TLogEvents& Log) {
   std::string text = "File: " + OneLineFileName(Log.File) + "\n";
   if (Log.Events.empty()) return text + "No events\n";
+  text.reserve(text.size() + Log.Events.size() * kLineBytesPerEvent);
   int64_t longest = 0;
   for (const TFlightEvent& event : Log.Events) longest = std::max(longest, event.ElapsedS);
   const size_t width = ElapsedText(longest).size();  // the text grows with the time
   for (const TFlightEvent& event : Log.Events) {
-    const std::string elapsed = ElapsedText(event.ElapsedS);
-    text.append(width - elapsed.size(), ' ');
-    text += elapsed;
-    text += ReadingAfterElapsed(event);
+    AppendLine(text, event, width);
     text += '\n';
   }
   return text;
 }
 
-std::string EventsJson(const std::vector<TLogEvents>& Logs) {
+std::string EventsJson(std::span<const TLogEvents> Logs) {
   using TJson = nlohmann::ordered_json;
+  size_t events = 0;
+  for (const TLogEvents& log : Logs) events += log.Events.size();
   std::string out = "[";
-  std::string cell;
+  out.reserve(events * kJsonBytesPerEvent);
   for (const TLogEvents& log : Logs) {
     if (&log != &Logs.front()) out += ',';
     // The name alone goes through the JSON library: it escapes it and replaces bytes that are not
-    // UTF-8. The events are built here, in one pass: a library tree of 100,000 events costs
-    // twenty times as much.
-    out += "{\"file\":" + TJson(log.File).dump(-1, ' ', false, TJson::error_handler_t::replace) + ",\"events\":[";
+    // UTF-8. The events are written here, in one pass: a library tree of 100,000 events costs
+    // ten times as much.
+    out += "{\"file\":";
+    out += TJson(log.File).dump(-1, ' ', false, TJson::error_handler_t::replace);
+    out += ",\"events\":[";
     for (const TFlightEvent& event : log.Events) {
       if (&event != &log.Events.front()) out += ',';
       out += '{';
@@ -215,18 +248,25 @@ std::string EventsJson(const std::vector<TLogEvents>& Logs) {
         out += '"';
         out += column.Key;
         out += "\":";
-        cell.clear();
-        switch (column.Put(cell, event)) {
-          case TCell::Null: out += "null"; break;
-          case TCell::Number: out += cell; break;
-          case TCell::Text: out += '"' + cell + '"'; break;  // keys and times: nothing to escape
+        const size_t start = out.size();
+        switch (column.Put(out, event)) {
+          case TCell::Null:
+            out += "null";
+            break;
+          case TCell::Number:
+            break;
+          case TCell::Text:  // keys and times: nothing to escape
+            out.insert(start, 1, '"');
+            out += '"';
+            break;
         }
       }
       out += '}';
     }
     out += "]}";
   }
-  return out + "]\n";
+  out += "]\n";
+  return out;
 }
 
 std::string EventsCsvHeader() {
@@ -241,6 +281,7 @@ std::string EventsCsvHeader() {
 std::string EventsCsvRows(const TLogEvents& Log) {
   const std::string file = CsvField(DisplayableFileName(Log.File));
   std::string rows;
+  rows.reserve(Log.Events.size() * (file.size() + kCsvBytesPerEvent));
   for (const TFlightEvent& event : Log.Events) {
     rows += file;
     for (const TColumn& column : kColumns) {

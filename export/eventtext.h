@@ -5,12 +5,13 @@
 // (from, to for mode and state; cells, voltage_v, threshold_v for the battery; value for the
 // extremes), lat, lon.
 //
-// Every text of a list is built in one pass: a log can have as many events as records. Number
-// texts never depend on the locale.
+// Every text of a list is built in one pass into one string: a log can have as many events as
+// records. Number texts never depend on the locale.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,7 @@ std::string EventsText(const TLogEvents& Log);
 // integers, time "HH:MM:SS" or null, kind its key, from, to and cells integers, the other numbers
 // the shortest text that reads back as the same double (a whole number with ".0": "100.0"), lat
 // and lon null without a position. Bytes of a file name that are not UTF-8 become U+FFFD.
-std::string EventsJson(const std::vector<TLogEvents>& Logs);
+std::string EventsJson(std::span<const TLogEvents> Logs);
 
 // CSV, RFC 4180 with CR LF line ends: the header row
 // file,record,elapsed_s,time,kind,from,to,cells,voltage_v,threshold_v,value,lat,lon

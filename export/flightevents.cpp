@@ -21,6 +21,9 @@ constexpr int kMinBatteryTenths = 25;
 // n = ceil(Raw / 43.5) = ceil(2 Raw / 87), in integers.
 int BatteryCells(int Raw) { return (2 * Raw + 86) / 87; }
 
+// The events found at the end of the pass: two of the battery and five extremes.
+constexpr size_t kLateEvents = 7;
+
 double Tenths(int64_t Raw) { return ShownQuotient(Raw, kTenthsDivisor); }
 
 // Where a record lies in the flight: its index and the elapsed time at it.
@@ -55,6 +58,50 @@ class TBatteryRun {
   bool FFound = false;
 };
 
+// The changes from the record before: mode, state, and the position lost or regained, in kind
+// order. The first record is compared with itself.
+class TChanges {
+ public:
+  explicit TChanges(const TFlyOSDRecord& First)
+      : FMode(First.FlyMode), FState(First.State), FHadPosition(HasPosition(First)) {}
+
+  // Calls Found(Kind, From, To) for each change at Record (From and To are 0 for the position).
+  template <typename TFound>
+  void Next(const TFlyOSDRecord& Record, bool Positioned, TFound&& Found) {
+    if (Record.FlyMode != FMode) {
+      Found(TKind::Mode, FMode, Record.FlyMode);
+      FMode = Record.FlyMode;
+    }
+    if (Record.State != FState) {
+      Found(TKind::State, FState, Record.State);
+      FState = Record.State;
+    }
+    if (Positioned != FHadPosition) {
+      if (!Positioned) {
+        Found(TKind::PositionLost, 0, 0);
+      } else if (FHadHome) {
+        Found(TKind::PositionRegained, 0, 0);
+      }
+      FHadPosition = Positioned;
+    }
+    FHadHome = FHadHome || Positioned;
+  }
+
+ private:
+  uint8_t FMode, FState;
+  bool FHadPosition;
+  bool FHadHome = false;
+};
+
+// The number of changes in Records: a long list is allocated once, at its size. Fresh memory is
+// what a list of many events costs most (bench_events).
+size_t CountChanges(const TFlyOSDArray& Records) {
+  TChanges changes(Records.front());
+  size_t count = 0;
+  for (const TFlyOSDRecord& record : Records) changes.Next(record, HasPosition(record), [&](TKind, uint8_t, uint8_t) { ++count; });
+  return count;
+}
+
 // A record's event without its values.
 TFlightEvent EventAt(const TFlyOSDRecord& Record, TMoment At, std::optional<int32_t> TimeOfDay, TKind Kind) {
   TFlightEvent event;
@@ -75,13 +122,12 @@ bool Before(const TFlightEvent& A, const TFlightEvent& B) {
 std::vector<TFlightEvent> FindFlightEvents(const TFlyOSDArray& Records) {
   std::vector<TFlightEvent> events;
   if (Records.empty()) return events;
+  events.reserve(CountChanges(Records) + kLateEvents);
 
   const TFlyOSDRecord& first = Records.front();
   TFlightClock clock;
   TTrackMeter track(TTrackMeter::TPath::Skipped);
-  // The changes compare each record with the one before; the first is compared with itself.
-  uint8_t mode = first.FlyMode, state = first.State;
-  bool hadPosition = HasPosition(first), hadHome = false;
+  TChanges changes(first);
   // The extremes and where they are first reached; the comparisons are the summary's.
   int32_t maxAltitude = first.MSL_Altitude;
   uint16_t maxSpeed = first.Speed, maxCurrent = first.SYSBatCur, minVoltage = first.SYSBatVol;
@@ -97,24 +143,11 @@ std::vector<TFlightEvent> FindFlightEvents(const TFlyOSDArray& Records) {
     const TMoment now{i, clock.Elapsed()};
     const bool hasPosition = HasPosition(record);
 
-    if (record.FlyMode != mode) {
-      TFlightEvent& event = events.emplace_back(EventAt(record, now, timeOfDay, TKind::Mode));
-      event.From = mode;
-      event.To = mode = record.FlyMode;
-    }
-    if (record.State != state) {
-      TFlightEvent& event = events.emplace_back(EventAt(record, now, timeOfDay, TKind::State));
-      event.From = state;
-      event.To = state = record.State;
-    }
-    if (hasPosition != hadPosition) {
-      if (!hasPosition) {
-        events.push_back(EventAt(record, now, timeOfDay, TKind::PositionLost));
-      } else if (hadHome) {
-        events.push_back(EventAt(record, now, timeOfDay, TKind::PositionRegained));
-      }
-      hadPosition = hasPosition;
-    }
+    changes.Next(record, hasPosition, [&](TKind Kind, uint8_t From, uint8_t To) {
+      TFlightEvent& event = events.emplace_back(EventAt(record, now, timeOfDay, Kind));
+      event.From = From;
+      event.To = To;
+    });
 
     const int32_t altitude = record.MSL_Altitude;
     const uint16_t speed = record.Speed, current = record.SYSBatCur, voltage = record.SYSBatVol;
@@ -134,10 +167,7 @@ std::vector<TFlightEvent> FindFlightEvents(const TFlyOSDArray& Records) {
       minVoltage = voltage;
       minVoltageAt = now;
     }
-    if (hasPosition) {
-      hadHome = true;
-      if (track.Add(record.Latitude, record.Longitude)) maxDistanceAt = now;
-    }
+    if (hasPosition && track.Add(record.Latitude, record.Longitude)) maxDistanceAt = now;
     if (battery) {
       low.Add(voltage, now);
       critical.Add(voltage, now);
@@ -146,6 +176,7 @@ std::vector<TFlightEvent> FindFlightEvents(const TFlyOSDArray& Records) {
 
   // The events found only at the end, in kind order, merged into the changes by record.
   std::vector<TFlightEvent> late;
+  late.reserve(kLateEvents);
   const auto add = [&](TMoment At, TKind Kind) -> TFlightEvent& {
     const TFlyOSDRecord& record = Records[At.Record];
     return late.emplace_back(EventAt(record, At, SecondsOfDay(record), Kind));
@@ -164,9 +195,9 @@ std::vector<TFlightEvent> FindFlightEvents(const TFlyOSDArray& Records) {
   if (track.MaxDistance() > 0) add(maxDistanceAt, TKind::MaxDistance).Value = track.MaxDistance();
 
   std::sort(late.begin(), late.end(), Before);
-  const auto changes = static_cast<std::ptrdiff_t>(events.size());
+  const auto changeCount = static_cast<std::ptrdiff_t>(events.size());
   events.insert(events.end(), late.begin(), late.end());
   // The late events are few: the merge moves the changes once, with a buffer of their size.
-  std::inplace_merge(events.begin(), events.begin() + changes, events.end(), Before);
+  std::inplace_merge(events.begin(), events.begin() + changeCount, events.end(), Before);
   return events;
 }

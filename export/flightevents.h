@@ -64,10 +64,10 @@ struct TFlightEvent {
   int64_t ElapsedS = 0;              // seconds since the first record, by the summary's rule
   std::optional<int32_t> TimeOfDay;  // the record's, seconds since midnight; nullopt if impossible
   TFlightEventKind Kind = TFlightEventKind::Mode;
-  int From = 0;         // Mode, State: the field in the previous record
-  int To = 0;           // Mode, State: the field in this record
-  int Cells = 0;        // BatteryLow, BatteryCritical
-  double VoltageV = 0;  // BatteryLow, BatteryCritical: this record's voltage
+  uint8_t From = 0;       // Mode, State: the field in the previous record
+  uint8_t To = 0;         // Mode, State: the field in this record
+  int Cells = 0;          // BatteryLow, BatteryCritical
+  double VoltageV = 0;    // BatteryLow, BatteryCritical: this record's voltage
   double ThresholdV = 0;  // BatteryLow, BatteryCritical
   double Value = 0;       // the extremes: metres, the log's speed unit, amperes, volts, metres
   std::optional<TEventPosition> Position;

@@ -33,7 +33,19 @@ std::string VoltageText(double Volts) { return FixedText(Volts, 1) + " V"; }
 std::string CurrentText(double Amperes) { return FixedText(Amperes, 1) + " A"; }
 
 std::string TimeOfDayText(int32_t Seconds) {
-  return ZeroPadded(Seconds / 3600, 2) + ":" + ZeroPadded(Seconds / 60 % 60, 2) + ":" + ZeroPadded(Seconds % 60, 2);
+  std::string text;
+  AppendTimeOfDay(text, Seconds);
+  return text;
+}
+
+void AppendTimeOfDay(std::string& Out, int32_t Seconds) {
+  char text[3 * ZeroPaddedMaxLength(2)];
+  char* end = PutZeroPadded(text, Seconds / 3600, 2);
+  *end++ = ':';
+  end = PutZeroPadded(end, Seconds / 60 % 60, 2);
+  *end++ = ':';
+  end = PutZeroPadded(end, Seconds % 60, 2);
+  Out.append(text, end);
 }
 
 std::string OneLineFileName(const std::string& Name) {

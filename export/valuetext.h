@@ -22,6 +22,7 @@ std::string CurrentText(double Amperes);
 
 // "hh:mm:ss" of a valid time of day in seconds since midnight.
 std::string TimeOfDayText(int32_t Seconds);
+void AppendTimeOfDay(std::string& Out, int32_t Seconds);
 
 // A log's name as one line of readable text: as in the report (DisplayableFileName), and tab, CR
 // and LF as U+FFFD too.

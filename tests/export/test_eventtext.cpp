@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -46,6 +47,8 @@ TFlightEvent Extreme(TKind Kind, double Value) {
   event.Value = Value;
   return event;
 }
+
+std::string Json(const std::vector<TLogEvents>& Logs) { return EventsJson(Logs); }
 
 TEST(EventText, KindKeys) {
   const std::vector<std::string> keys = {"mode", "state", "position_lost", "position_regained", "battery_low",
@@ -135,7 +138,7 @@ TEST(EventText, ReadableList) {
 }
 
 TEST(EventText, JsonWhole) {
-  EXPECT_EQ(EventsJson({Fixture(), {"empty.r", {}}}),
+  EXPECT_EQ(Json({Fixture(), {"empty.r", {}}}),
             "[{\"file\":\"my \\\"best\\\", flight.r\",\"events\":["
             "{\"record\":10,\"elapsed_s\":5,\"time\":\"10:30:05\",\"kind\":\"mode\",\"from\":2,\"to\":3,"
             "\"lat\":-33.8688,\"lon\":151.2093},"
@@ -145,7 +148,7 @@ TEST(EventText, JsonWhole) {
             "{\"record\":7200,\"elapsed_s\":3600,\"time\":\"11:30:00\",\"kind\":\"max_distance\",\"value\":1234.5,"
             "\"lat\":-33.8,\"lon\":151.0}]},"
             "{\"file\":\"empty.r\",\"events\":[]}]\n");
-  EXPECT_EQ(EventsJson({}), "[]\n");
+  EXPECT_EQ(Json({}), "[]\n");
 }
 
 // Each kind has the common keys and its own values, in order; it parses as JSON.
@@ -159,7 +162,7 @@ TEST(EventText, JsonKeysOfEachKind) {
                                            extreme, extreme, extreme, extreme, extreme};
   TLogEvents log{"keys.r", {}};
   for (int kind = 0; kind < kFlightEventKinds; ++kind) log.Events.push_back(Event(static_cast<TKind>(kind), kind));
-  const nlohmann::ordered_json json = nlohmann::ordered_json::parse(EventsJson({log}));
+  const nlohmann::ordered_json json = nlohmann::ordered_json::parse(Json({log}));
   ASSERT_EQ(json.size(), 1u);
   EXPECT_EQ(json[0]["file"], "keys.r");
   const nlohmann::ordered_json& events = json[0]["events"];
@@ -184,7 +187,7 @@ TEST(EventText, JsonNumbers) {
                {0.1 + 0.2, "0.30000000000000004"}, {999999999999999, "999999999999999.0"}, {1e15, "1e+15"},
                {6371008.8 * 3.141592653589793, "20015114.442035925"}};
   for (const auto& c : cases) {
-    const std::string json = EventsJson({{"n.r", {Extreme(TKind::MaxAltitude, c.Value)}}});
+    const std::string json = Json({{"n.r", {Extreme(TKind::MaxAltitude, c.Value)}}});
     const std::string key = "\"value\":";
     const size_t start = json.find(key) + key.size();
     const std::string text = json.substr(start, json.find(',', start) - start);
@@ -192,6 +195,10 @@ TEST(EventText, JsonNumbers) {
     EXPECT_EQ(text, nlohmann::json(c.Value).dump()) << c.Text;
     EXPECT_EQ(nlohmann::json::parse(text).get<double>(), c.Value) << c.Text;
   }
+  // No record gives a value that is not a number; should one come, it is null, not invalid JSON.
+  const TLogEvents odd{"odd.r", {Extreme(TKind::MaxDistance, std::nan(""))}};
+  EXPECT_NE(Json({odd}).find("\"value\":null,"), std::string::npos) << Json({odd});
+  EXPECT_EQ(EventsCsvRows(odd), "odd.r,0,0,,max_distance,,,,,,,,\r\n");
 }
 
 TEST(EventText, Csv) {
@@ -220,7 +227,7 @@ TEST(EventText, FileNames) {
   };
   for (const auto& c : cases) {
     const TLogEvents log{c.Name, {Event(TKind::PositionLost, 4, 2)}};
-    const std::string json = EventsJson({log});
+    const std::string json = Json({log});
     EXPECT_EQ(json.substr(0, json.find(",\"events\":")), "[{\"file\":" + c.Json) << c.Json;
     EXPECT_TRUE(nlohmann::json::accept(json)) << c.Json;
     EXPECT_EQ(EventsCsvRows(log), c.Csv + ",4,2,,position_lost,,,,,,,,\r\n") << c.Json;
@@ -230,10 +237,10 @@ TEST(EventText, FileNames) {
 // A locale with a decimal comma changes no number text.
 TEST(EventText, TextsIgnoreTheLocale) {
   const TLogEvents log = Fixture();
-  const std::string json = EventsJson({log}), csv = EventsCsvRows(log), text = EventsText(log);
+  const std::string json = Json({log}), csv = EventsCsvRows(log), text = EventsText(log);
   if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "fr_FR.UTF-8"))
     GTEST_SKIP() << "no locale with a decimal comma is installed";
-  const std::string jsonThere = EventsJson({log}), csvThere = EventsCsvRows(log), textThere = EventsText(log);
+  const std::string jsonThere = Json({log}), csvThere = EventsCsvRows(log), textThere = EventsText(log);
   std::setlocale(LC_ALL, "C");
   EXPECT_EQ(jsonThere, json);
   EXPECT_EQ(csvThere, csv);
