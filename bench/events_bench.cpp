@@ -6,6 +6,14 @@
 //   records, the longest list a log of that size gives for one field.
 // - BM_EventsText, BM_EventsJson, BM_EventsCsv: the readable list, the JSON and the CSV of the
 //   flickering flight's events.
+//
+// Measured here (2 shared cores, load average 11 while it ran), median CPU time of 5 runs:
+//   records                 100,000    1,000,000
+//   BM_Events               3.8 ms     38.1 ms    (BM_Summary 57.6 ms in the same run)
+//   BM_EventsFlickering     5.7 ms     315 ms     (80 MB of fresh memory: most of it page faults)
+//   BM_EventsText           4.0 ms                (100,000 events, 3.7 MB)
+//   BM_EventsJson           18.4 ms               (10.8 MB)
+//   BM_EventsCsv            16.0 ms               (6.0 MB)
 #include <benchmark/benchmark.h>
 
 #include <map>
