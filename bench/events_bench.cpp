@@ -17,8 +17,10 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "export/eventtext.h"
 #include "export/flightevents.h"
@@ -61,7 +63,8 @@ void BM_EventsFlickering(benchmark::State& State) { RunEvents(State, TMode::Flic
 const TLogEvents& FlickeringEvents(int64_t Records) {
   static std::map<int64_t, TLogEvents> logs;
   auto it = logs.find(Records);
-  if (it == logs.end()) it = logs.emplace(Records, TLogEvents{"flight.r", FindFlightEvents(Flight(Records, TMode::Flickering))}).first;
+  if (it == logs.end())
+    it = logs.emplace(Records, TLogEvents{"flight.r", FindFlightEvents(Flight(Records, TMode::Flickering))}).first;
   return it->second;
 }
 
@@ -79,7 +82,9 @@ void RunText(benchmark::State& State, TText Text) {
 }
 
 void BM_EventsText(benchmark::State& State) { RunText(State, [](const TLogEvents& L) { return EventsText(L); }); }
-void BM_EventsJson(benchmark::State& State) { RunText(State, [](const TLogEvents& L) { return EventsJson(std::span(&L, 1)); }); }
+void BM_EventsJson(benchmark::State& State) {
+  RunText(State, [](const TLogEvents& L) { return EventsJson(std::span(&L, 1)); });
+}
 void BM_EventsCsv(benchmark::State& State) {
   RunText(State, [](const TLogEvents& L) { return EventsCsvHeader() + EventsCsvRows(L); });
 }

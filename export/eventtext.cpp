@@ -109,8 +109,10 @@ constexpr TColumn kColumns[] = {
     {"voltage_v", TValues::Battery, [](std::string& O, const TEvent& E) { return PutNumber(O, E.VoltageV); }},
     {"threshold_v", TValues::Battery, [](std::string& O, const TEvent& E) { return PutNumber(O, E.ThresholdV); }},
     {"value", TValues::Extreme, [](std::string& O, const TEvent& E) { return PutNumber(O, E.Value); }},
-    {"lat", std::nullopt, [](std::string& O, const TEvent& E) { return PutCoordinate(O, E.Position, &TEventPosition::Lat); }},
-    {"lon", std::nullopt, [](std::string& O, const TEvent& E) { return PutCoordinate(O, E.Position, &TEventPosition::Lon); }},
+    {"lat", std::nullopt,
+     [](std::string& O, const TEvent& E) { return PutCoordinate(O, E.Position, &TEventPosition::Lat); }},
+    {"lon", std::nullopt,
+     [](std::string& O, const TEvent& E) { return PutCoordinate(O, E.Position, &TEventPosition::Lon); }},
 };
 
 bool Applies(const TColumn& Column, const TFlightEvent& Event) {

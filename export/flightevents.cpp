@@ -98,7 +98,8 @@ class TChanges {
 size_t CountChanges(const TFlyOSDArray& Records) {
   TChanges changes(Records.front());
   size_t count = 0;
-  for (const TFlyOSDRecord& record : Records) changes.Next(record, HasPosition(record), [&](TKind, uint8_t, uint8_t) { ++count; });
+  const auto found = [&](TKind, uint8_t, uint8_t) { ++count; };
+  for (const TFlyOSDRecord& record : Records) changes.Next(record, HasPosition(record), found);
   return count;
 }
 

@@ -346,9 +346,8 @@ TEST(FlightEvents, GeneratedFlightAgreesWithTheSummary) {
   const int cells = (2 * records[0].SYSBatVol + 86) / 87;
   for (const auto& [kind, perCell] : {std::pair(TKind::BatteryLow, 35), std::pair(TKind::BatteryCritical, 33)}) {
     for (size_t i = 0; i + 4 <= n; ++i) {
-      if (!std::all_of(records.begin() + static_cast<std::ptrdiff_t>(i), records.begin() + static_cast<std::ptrdiff_t>(i) + 4,
-                       [&](const TFlyOSDRecord& R) { return R.SYSBatVol < cells * perCell; }))
-        continue;
+      const auto run = records.begin() + static_cast<std::ptrdiff_t>(i);
+      if (!std::all_of(run, run + 4, [&](const TFlyOSDRecord& R) { return R.SYSBatVol < cells * perCell; })) continue;
       expected.push_back(at(i, kind));
       expected.back().Cells = cells;
       expected.back().VoltageV = ShownBatVol(records[i]);
