@@ -186,17 +186,6 @@ void WriteStatisticsRows(TKSheet& Sheet, int32_t RecordCount, const TReportStats
 
 std::string DisplayableFileName(std::string_view Name) { return XmlSafeText(Name); }
 
-std::string OneLineFileName(std::string_view Name) {
-  std::string text;
-  for (const char c : DisplayableFileName(Name)) {
-    if (c == '\t' || c == '\r' || c == '\n') {
-      text += "\xEF\xBF\xBD";  // U+FFFD
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
 
 TReportFields ReportRecordFields(const TFlyOSDRecord& R) {
   return {{{0, 1},

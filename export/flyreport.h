@@ -23,9 +23,6 @@ void BuildFlyReport(const TFlyOSDArray& Records, int32_t RecordCount, const TFly
 // are not UTF-8 and characters XML forbids become U+FFFD; everything else stays as it is
 // (XmlSafeText of the XML writer). Every output shows a log's name this way.
 std::string DisplayableFileName(std::string_view Name);
-// The name as one line of readable text (summaries, messages on standard error): as
-// DisplayableFileName, and tab, CR and LF as U+FFFD too.
-std::string OneLineFileName(std::string_view Name);
 
 // One number column of a record row: the stored integer and its divisor (1 for whole numbers).
 // Its text is PutShownQuotient(Out, Raw, Divisor), the same in the report and in the CSV.

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/numtext.h"
-#include "export/flyreport.h"
+#include "export/valuetext.h"
 #include "flightlog/flylog.h"
 
 namespace {

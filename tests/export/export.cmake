@@ -1,6 +1,8 @@
 include(${CMAKE_SOURCE_DIR}/tests/common/testsupport.cmake)
 ventorel_add_gtest(test_export
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_csvexport.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_eventtext.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_flightevents.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_flightexports.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_flightsummary.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_flighttime.cpp
