@@ -34,6 +34,10 @@ if(TARGET ventorel_gui)
   # A screen smaller than the minimum size (640 x 400 to the window): the screen wins.
   ventorel_add_gui_test(test_gui_windowfit_small test_gui_windowfit SCREEN offscreen-1280x800.json
     ENV QT_SCALE_FACTOR=2)
+  # The documentation's pictures of the window (scripts/screenshots.sh); not a test.
+  add_executable(ventorel_screenshots ${CMAKE_CURRENT_LIST_DIR}/screenshots.cpp)
+  target_link_libraries(ventorel_screenshots PRIVATE ventorel_gui flightgen Qt6::Test)
+  ventorel_warnings(ventorel_screenshots)
   # The entry test runs the program itself.
   add_dependencies(test_gui_about ventorel)
 endif()
