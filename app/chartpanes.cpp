@@ -13,7 +13,10 @@ namespace {
 constexpr int kSingleChartValueTicks = 5;
 constexpr int kPaneValueTicks = 3;
 // Between a pane and the title of the next one below it.
-constexpr int kTitleTopMargin = 2;
+constexpr int kTitleTopMargin = 4;
+// The plotting area's smallest size: QCustomPlot's own for the single chart, lower for a pane.
+constexpr QSize kMinimumChartSize(50, 50);
+constexpr QSize kMinimumPaneSize(50, 8);
 
 }  // namespace
 
@@ -21,6 +24,8 @@ TChartPanes::TChartPanes(QCustomPlot* Chart, std::vector<TPaneSeries> Series, TC
     : QObject(Chart), FChart(Chart), FSeries(std::move(Series)), FCursor(Cursor),
       FMargins(new QCPMarginGroup(Chart)) {
   FChart->axisRect()->setMarginGroup(QCP::msLeft | QCP::msRight, FMargins);
+  // The rows of titles and panes are spaced by their own margins.
+  FChart->plotLayout()->setRowSpacing(0);
   connect(FChart->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
           &TChartPanes::FollowMasterRange);
 }
@@ -104,8 +109,11 @@ void TChartPanes::SetUpPane(QCPAxisRect* Pane, const TPaneSeries* Shown, bool Bo
     const int halfLabel = QFontMetrics(valueAxis->tickLabelFont()).height() / 2;
     Pane->setAutoMargins(Bottom ? QCP::msLeft | QCP::msRight | QCP::msBottom : QCP::msLeft | QCP::msRight);
     Pane->setMargins(QMargins(0, halfLabel, 0, halfLabel));
+    // Six panes in a low window: the panes give up height before their titles do.
+    Pane->setMinimumSize(kMinimumPaneSize);
   } else {
     Pane->setAutoMargins(QCP::msAll);
+    Pane->setMinimumSize(kMinimumChartSize);
   }
   valueAxis->ticker()->setTickCount(FSeparate ? kPaneValueTicks : kSingleChartValueTicks);
   // One time axis for all: only the bottom pane labels it.

@@ -105,9 +105,10 @@ TfrmMain::TfrmMain(QWidget* Parent)
   connect(drop, &TLogFileDrop::LogFileDropped, this, &TfrmMain::OpenLogFile);
 
   // The window manager's frame is known once the window is shown; until then the title bar is
-  // what it most likely adds.
-  FEstimatedFrame = QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+  // what it most likely adds. A window put back where it was had its frame on the screen then: a
+  // guessed frame would only move it.
   FPlacement = ReadWindowPlacement(*FSettings);
+  if (!FPlacement.Normal.isValid()) FEstimatedFrame = QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
   PlaceWindow(FEstimatedFrame);
   if (FPlacement.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
 
@@ -132,7 +133,9 @@ void TfrmMain::PlaceWindow(QMargins Frame) {
     if (screen != primary) available << screen->availableGeometry();
   if (available.isEmpty()) return;
   const QRect placed = PlacedOnScreens(FPlacement.Normal, available, Frame);
-  setMinimumSize(MinimumWindowSize(ScreenHoldingMost(placed.marginsAdded(Frame), available).size(), Frame));
+  // A window the screen made smaller than the minimum size stays as small as it was.
+  const QSize minimum = MinimumWindowSize(ScreenHoldingMost(placed.marginsAdded(Frame), available).size(), Frame);
+  setMinimumSize(minimum.boundedTo(placed.size()));
   setGeometry(placed);
 }
 

@@ -25,9 +25,10 @@ QPoint CentredWindowPosition(QSize Outer, QRect Available);
 
 // The window's geometry Saved (frame excluded) from an earlier run, on the screens of this one
 // (Available: each screen's available area, the primary first). Kept as it was while the window,
-// frame and all, lies on the screens; otherwise, as after a screen was removed or made smaller, it
-// goes to the screen that holds most of it (the primary when none holds any), made no larger than
-// that screen and no smaller than the minimum size there, and moved inside it.
+// frame and all, lies on the screens (even smaller than the minimum size: a screen made it so);
+// otherwise, as after a screen was removed or made smaller, it goes to the screen that holds most
+// of it (the primary when none holds any), made no larger than that screen and no smaller than
+// the minimum size there, and moved inside it as little as it can.
 QRect PlacedOnScreens(QRect Saved, const QList<QRect>& Available, QMargins Frame);
 
 // Of Available, the screen area that holds most of Outer (frame included); the first when none
