@@ -66,9 +66,11 @@ void TFlightSummaryView::SetLines(const std::vector<std::pair<std::string, std::
   ArrangeLines();
 }
 
-void TFlightSummaryView::resizeEvent(QResizeEvent* Event) {
-  QTextEdit::resizeEvent(Event);
-  ArrangeLines();
+bool TFlightSummaryView::viewportEvent(QEvent* Event) {
+  const bool handled = QTextEdit::viewportEvent(Event);
+  // The text's width is the viewport's, which a vertical scroll bar coming or going changes too.
+  if (Event->type() == QEvent::Resize) ArrangeLines();
+  return handled;
 }
 
 void TFlightSummaryView::changeEvent(QEvent* Event) {

@@ -27,7 +27,7 @@ class TFlightSummaryView : public QTextEdit {
   qreal ValueColumn() const { return FValueColumn; }
 
  protected:
-  void resizeEvent(QResizeEvent* Event) override;
+  bool viewportEvent(QEvent* Event) override;
   void changeEvent(QEvent* Event) override;
 
  private:

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTest>
+#include <QtMath>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -471,6 +472,13 @@ class TestFlight : public QObject {
 
     const TScaleBar bar = path->ScaleBar();
     QVERIFY(bar.Pixels > 0 && bar.Pixels <= path->width() / 3.0);
+    // The scale bar and the north arrow are drawn in a band below every mark of the track.
+    const QRectF key = path->KeyBand();
+    QVERIFY(key.bottom() <= path->height() && key.height() >= path->fontMetrics().height());
+    for (size_t i = 0; i < records.size(); ++i)
+      if (track.HasPoint(i)) QVERIFY2(path->PixelOf(i).y() + 9 < key.top(), qPrintable(QString::number(i)));
+    for (int y = qCeil(key.top()); y < qFloor(key.bottom()); ++y)
+      for (int x = 0; x < path->width(); ++x) QVERIFY(image.pixelColor(x, y) != trackColor);
     QCOMPARE(bar.Pixels, bar.Metres * path->Frame().PixelsPerMetre());
     QVERIFY(bar.Text.endsWith(QStringLiteral(" m")));
   }
