@@ -15,6 +15,10 @@ namespace {
 // A value is one word: its number never parts from its unit ("135.7 m").
 QString Unbreakable(QString Value) { return Value.replace(QLatin1Char(' '), QChar::Nbsp); }
 
+// Between the longest label and the values; the indent of a value under its label.
+const QString kColumnGap = QStringLiteral("  ");
+const QString kHangIndent = QStringLiteral("    ");
+
 // Samples of the longest label and a long value (a longitude with its sign and six decimals).
 const char* const kLongLabelSample = "Max height above take-off";
 const char* const kLongValueSample = "-179.999999\u00B0";
@@ -38,7 +42,7 @@ QSize TFlightSummaryView::sizeHint() const {
   const QSize hint = QTextEdit::sizeHint();
   const QFontMetricsF metrics(font());
   const qreal line = metrics.horizontalAdvance(QString::fromUtf8(kLongLabelSample)) +
-                     metrics.horizontalAdvance(QStringLiteral("  ")) +
+                     metrics.horizontalAdvance(kColumnGap) +
                      metrics.horizontalAdvance(QString::fromUtf8(kLongValueSample));
   const int chrome = 2 * frameWidth() + 2 * static_cast<int>(std::ceil(document()->documentMargin())) +
                      style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -85,13 +89,14 @@ void TFlightSummaryView::ArrangeLines() {
   FArrangedWidth = textWidth;
   const QFontMetricsF metrics(document()->defaultFont());
   const qreal room = textWidth - 2 * document()->documentMargin();
-  const qreal gap = metrics.horizontalAdvance(QStringLiteral("  "));
-  const qreal indent = metrics.horizontalAdvance(QStringLiteral("    "));
+  const qreal gap = metrics.horizontalAdvance(kColumnGap);
+  const qreal indent = metrics.horizontalAdvance(kHangIndent);
   FValueColumn = FLabelWidth + gap;
   QTextCursor cursor(document());
   cursor.beginEditBlock();
   size_t line = 0;
-  for (QTextBlock block = document()->begin(); block.isValid() && line < FValueWidths.size(); block = block.next(), ++line) {
+  for (QTextBlock block = document()->begin(); block.isValid() && line < FValueWidths.size();
+       block = block.next(), ++line) {
     // A pixel to spare against rounding in the layout.
     const bool beside = FValueColumn + FValueWidths[line] + 1 <= room;
     QTextBlockFormat format = block.blockFormat();
@@ -101,7 +106,8 @@ void TFlightSummaryView::ArrangeLines() {
     format.setTextIndent(-hang);
     // Beside: the tab reaches the value column. Under: it reaches past the line's end, so that the
     // value starts the next line.
-    format.setTabPositions({QTextOption::Tab(beside ? FValueColumn : std::max(room, FValueColumn), QTextOption::LeftTab)});
+    const qreal tab = beside ? FValueColumn : std::max(room, FValueColumn);
+    format.setTabPositions({QTextOption::Tab(tab, QTextOption::LeftTab)});
     cursor.setPosition(block.position());
     cursor.setBlockFormat(format);
   }

@@ -108,7 +108,8 @@ TfrmMain::TfrmMain(QWidget* Parent)
   // what it most likely adds. A window put back where it was had its frame on the screen then: a
   // guessed frame would only move it.
   FPlacement = ReadWindowPlacement(*FSettings);
-  if (!FPlacement.Normal.isValid()) FEstimatedFrame = QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+  if (!FPlacement.Normal.isValid())
+    FEstimatedFrame = QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
   PlaceWindow(FEstimatedFrame);
   if (FPlacement.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
 
@@ -667,7 +668,8 @@ bool TfrmMain::RunSaveDialog(TFileDialog& Dialog) {
   TSaveFolder& folder = FSaveFolders[Dialog.Name];
   Dialog.Directory = folder.StartFolder(logFolder);
   // A name kept from the time before is offered again, in the folder the dialog starts in.
-  if (!Dialog.FileName.isEmpty()) Dialog.FileName = QDir(Dialog.Directory).filePath(QFileInfo(Dialog.FileName).fileName());
+  if (!Dialog.FileName.isEmpty())
+    Dialog.FileName = QDir(Dialog.Directory).filePath(QFileInfo(Dialog.FileName).fileName());
   if (!FDialogs->Execute(Dialog, this)) return false;
   folder.Saved(Dialog.FileName, logFolder);
   return true;

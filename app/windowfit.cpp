@@ -49,10 +49,13 @@ QRect PlacedOnScreens(QRect Saved, const QList<QRect>& Available, QMargins Frame
   if (QRegion(outer).subtracted(screens).isEmpty()) return Saved;
 
   const QRect screen = ScreenHoldingMost(outer, Available);
-  const QSize size = Saved.size().expandedTo(MinimumWindowSize(screen.size(), Frame)).boundedTo(RoomFor(screen.size(), Frame));
+  const QSize size =
+      Saved.size().expandedTo(MinimumWindowSize(screen.size(), Frame)).boundedTo(RoomFor(screen.size(), Frame));
   const QSize outerSize = size.grownBy(Frame);
   // Inside the screen, as near to where it was as it can be.
-  const int left = std::clamp(outer.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - outerSize.width()));
-  const int top = std::clamp(outer.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - outerSize.height()));
+  const int right = std::max(screen.left(), screen.right() + 1 - outerSize.width());
+  const int bottom = std::max(screen.top(), screen.bottom() + 1 - outerSize.height());
+  const int left = std::clamp(outer.left(), screen.left(), right);
+  const int top = std::clamp(outer.top(), screen.top(), bottom);
   return {QPoint(left + Frame.left(), top + Frame.top()), size};
 }

@@ -181,9 +181,10 @@ class TestWindowFit : public QObject {
     FWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
     const QRect opened = FWindow->frameGeometry();
-    QVERIFY2(available.contains(opened), qPrintable(QStringLiteral("window %1,%2 %3x%4 on %5x%6")
-                                                        .arg(opened.x()).arg(opened.y()).arg(opened.width())
-                                                        .arg(opened.height()).arg(available.width()).arg(available.height())));
+    QVERIFY2(available.contains(opened),
+             qPrintable(QStringLiteral("window %1,%2 %3x%4 on %5x%6")
+                            .arg(opened.x()).arg(opened.y()).arg(opened.width()).arg(opened.height())
+                            .arg(available.width()).arg(available.height())));
     const QSize room = available.size().shrunkBy(Frame());
     QCOMPARE(FWindow->size(), Size.boundedTo(room).expandedTo(FWindow->minimumSize()));
     FWindow = std::make_unique<TfrmMain>();
