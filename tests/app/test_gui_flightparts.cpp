@@ -236,10 +236,10 @@ class TestFlightParts : public QObject {
     QTest::newRow("no log") << QByteArray() << "Ventorel";
     QTest::newRow("in a folder") << QByteArray("/home/pilot/logs/2024-06-15.r") << "2024-06-15.r - Ventorel";
     QTest::newRow("relative") << QByteArray("flight.R") << "flight.R - Ventorel";
-    QTest::newRow("UTF-8") << QByteArray("/tmp/Fl\xC3\xBCge/\xC3\xBC" "ber Z\xC3\xBCrich.r")
+    QTest::newRow("UTF-8") << QByteArray("/home/pilot/Fl\xC3\xBCge/\xC3\xBC" "ber Z\xC3\xBCrich.r")
                            << QString::fromUtf8("\xC3\xBC" "ber Z\xC3\xBCrich.r - Ventorel");
     QTest::newRow("not UTF-8") << QByteArray("/media/card/caf\xE9.r") << QString::fromUtf8("caf\uFFFD.r - Ventorel");
-    QTest::newRow("line break and tab") << QByteArray("/tmp/a\nb\tc.r")
+    QTest::newRow("line break and tab") << QByteArray("/home/pilot/a\nb\tc.r")
                                         << QString::fromUtf8("a\uFFFDb\uFFFDc.r - Ventorel");
     QTest::newRow("folder not UTF-8") << QByteArray("/m\xFF/x.r") << "x.r - Ventorel";
   }
