@@ -40,7 +40,9 @@ add_library(ventorel_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/unit_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit_main.h
   ${CMAKE_CURRENT_LIST_DIR}/windowfit.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/windowfit.h)
+  ${CMAKE_CURRENT_LIST_DIR}/windowfit.h
+  ${CMAKE_CURRENT_LIST_DIR}/windowtitle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/windowtitle.h)
 set_target_properties(ventorel_gui PROPERTIES AUTOMOC ON)
 target_include_directories(ventorel_gui PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(ventorel_gui PUBLIC

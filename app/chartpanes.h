@@ -1,7 +1,8 @@
 // The arrangement of the flight chart's series: all in one axis rectangle, or each shown series in
 // a stacked pane of its own ("separate scales") with its own value axis titled with the quantity
-// and its unit. The title sits level at the top left of the pane, beside the axis: turned along
-// the axis it would not fit the height of six panes.
+// and its unit. The title stands on a row of its own above its pane, level with the plotting
+// area's left edge, so that it never covers the data; turned along the value axis it would not
+// fit the height of six panes.
 //
 // The chart's first axis rectangle is always the top pane and its bottom axis the master of the
 // time axis: the other panes follow its range, and the wheel and drag in any pane act on it, so
@@ -16,7 +17,7 @@
 
 class QCustomPlot;
 class QCPAxisRect;
-class QCPItemText;
+class QCPTextElement;
 class QCPMarginGroup;
 class TCursorLine;
 class TLineSeries;
@@ -42,10 +43,13 @@ class TChartPanes : public QObject {
   // The value axis title of each pane, top to bottom; "" for the single chart and for a pane
   // without a shown series.
   QStringList AxisTitles() const;
-  const std::vector<QCPItemText*>& TitleItems() const { return FTitles; }
+  // The title rows of the panes, top to bottom (none in the single chart).
+  const std::vector<QCPTextElement*>& TitleElements() const { return FTitles; }
 
  private:
   void SetUpPane(QCPAxisRect* Pane, const TPaneSeries* Shown, bool Bottom);
+  // A title row for a pane, in the chart's font; "" for a pane without a shown series.
+  QCPTextElement* MakeTitle(const QString& Text);
   void FollowMasterRange();
 
   QCustomPlot* FChart;
@@ -53,6 +57,6 @@ class TChartPanes : public QObject {
   TCursorLine* FCursor;
   QCPMarginGroup* FMargins;            // owned by the chart
   std::vector<QCPAxisRect*> FExtraPanes;  // below the first one, owned by the chart's layout
-  std::vector<QCPItemText*> FTitles;      // one per pane in separate panes, owned by the chart
+  std::vector<QCPTextElement*> FTitles;   // one per pane in separate panes, owned by the chart's layout
   bool FSeparate = false;
 };

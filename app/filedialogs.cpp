@@ -1,6 +1,8 @@
 #include "app/filedialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 QStringList TFileDialog::NameFilters() const {
   QStringList result;
@@ -16,6 +18,22 @@ QStringList TFileDialog::NameFilters() const {
       result << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
   }
   return result;
+}
+
+namespace {
+
+// One text per folder, however it is named: through links and "..", or as written when it is gone.
+QString FolderIdentity(const QString& Folder) {
+  const QFileInfo info(Folder);
+  const QString canonical = info.canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+}  // namespace
+
+void TSaveFolder::Saved(const QString& FileName, const QString& LogFolder) {
+  const QString folder = QFileInfo(FileName).absolutePath();
+  FChosen = FolderIdentity(folder) == FolderIdentity(LogFolder) ? QString() : folder;
 }
 
 namespace {
@@ -39,6 +57,7 @@ class TQtFileDialogRunner : public TFileDialogRunner {
     box.setNameFilters(filters);
     if (Dialog.FilterIndex >= 1 && Dialog.FilterIndex <= filters.size())
       box.selectNameFilter(filters[Dialog.FilterIndex - 1]);
+    if (!Dialog.Directory.isEmpty()) box.setDirectory(Dialog.Directory);
     if (!Dialog.FileName.isEmpty()) box.selectFile(Dialog.FileName);
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
     Dialog.Files = box.selectedFiles();

@@ -21,11 +21,25 @@ class TFileDialog {
   bool OverwritePrompt = false;
   bool EnableSizing = false;
   bool ViewDetail = false;
-  QString FileName;          // the starting name in, the chosen name out
+  QString Directory;         // the folder it starts in; "" for the runner's own choice
+  QString FileName;          // the starting name in (in Directory when not absolute), the chosen name out
   QStringList Files;         // every chosen name out
 
   // The Filter pairs as QFileDialog name filters ("Text (*.txt)", "all (*.*)").
   QStringList NameFilters() const;
+};
+
+// Where a save dialog starts: in the folder of the log it saves from, until the user saves with it
+// in another folder; from then on in the folder it saved in last. A save in the log's own folder
+// makes it follow the log again.
+class TSaveFolder {
+ public:
+  QString StartFolder(const QString& LogFolder) const { return FChosen.isEmpty() ? LogFolder : FChosen; }
+  // The user saved FileName (absolute) with the dialog while the log was in LogFolder.
+  void Saved(const QString& FileName, const QString& LogFolder);
+
+ private:
+  QString FChosen;  // "" while the dialog follows the log
 };
 
 class TFileDialogRunner {

@@ -50,8 +50,14 @@ void TFlightPathView::DescribeTrack() {
                                .arg(qRound(extent.MaxNorth - extent.MinNorth)));
 }
 
+QRectF TFlightPathView::KeyBand() const {
+  const int band = fontMetrics().height() + 8;
+  return QRectF(0, height() - band, width(), band);
+}
+
 QRectF TFlightPathView::DrawingArea() const {
-  return QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+  // The marks of the track's lowest points stay above the key.
+  return QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -(KeyBand().height() + kCursorRadius + 2));
 }
 
 void TFlightPathView::UpdateFrame() {
@@ -127,10 +133,11 @@ void TFlightPathView::paintEvent(QPaintEvent* /*Event*/) {
     painter.drawEllipse(PixelOf(static_cast<size_t>(FCursorRecord)), kCursorRadius, kCursorRadius);
   }
 
-  // North arrow, top right.
+  // The key below the track: the scale bar on the left, the north arrow on the right.
+  const QRectF band = KeyBand();
   painter.setPen(QPen(palette().color(QPalette::Text), 1.5));
   const QFontMetrics metrics = fontMetrics();
-  const QPointF tip(width() - kMargin, kMargin / 2.0 + 2);
+  const QPointF tip(width() - kMargin, band.top() + 3);
   QPainterPath arrow;
   arrow.moveTo(tip);
   arrow.lineTo(tip + QPointF(-4, 10));
@@ -138,13 +145,13 @@ void TFlightPathView::paintEvent(QPaintEvent* /*Event*/) {
   arrow.closeSubpath();
   painter.setBrush(palette().color(QPalette::Text));
   painter.drawPath(arrow);
-  painter.drawText(QRectF(tip.x() - 8, tip.y() + 11, 16, metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+  const qreal letter = metrics.horizontalAdvance(QStringLiteral("N"));
+  painter.drawText(QRectF(tip.x() - 7 - letter, band.top(), letter, band.height()), Qt::AlignRight | Qt::AlignVCenter,
                    QStringLiteral("N"));
 
-  // Scale bar, bottom left.
   const TScaleBar bar = ScaleBar();
   if (bar.Pixels > 0) {
-    const double y = height() - kMargin / 2.0 - 2;
+    const double y = band.bottom() - 4;
     const double left = kMargin / 2.0;
     painter.drawLine(QPointF(left, y), QPointF(left + bar.Pixels, y));
     painter.drawLine(QPointF(left, y - 4), QPointF(left, y));

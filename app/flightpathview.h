@@ -1,5 +1,6 @@
 // The flight path pane: the track seen from above in metres around home, north up, with a scale
-// bar, home and the last position marked, and a mark on the record under the chart's cursor.
+// bar and a north arrow below it, home and the last position marked, and a mark on the record
+// under the chart's cursor.
 //
 // The track is drawn once into an image for the pane's size; a paint only copies that image and
 // draws the marks, so moving the cursor mark costs a small repaint. The pane reports mouse moves;
@@ -34,6 +35,10 @@ class TFlightPathView : public QWidget {
 
   // The record whose position is nearest to Pos (pane pixels); -1 when no record has one.
   ptrdiff_t NearestRecord(QPoint Pos) const;
+
+  // The band along the bottom edge with the scale bar and the north arrow: the track and its marks
+  // stay above it.
+  QRectF KeyBand() const;
 
   // Where a record's position is drawn, in pane pixels.
   QPointF PixelOf(size_t Index) const { return FFrame.ToPixel(FTrack.East(Index), FTrack.North(Index)); }

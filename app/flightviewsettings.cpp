@@ -1,5 +1,6 @@
 #include "app/flightviewsettings.h"
 
+#include <QRect>
 #include <QSettings>
 #include <QString>
 
@@ -10,6 +11,11 @@ const QString kPathKey = QStringLiteral("flight/path");
 const QString kSeparateScalesKey = QStringLiteral("flight/separateScales");
 const QString kChartSplitKey = QStringLiteral("flight/chartSplit");
 const QString kSideSplitKey = QStringLiteral("flight/sideSplit");
+const QString kWindowGeometryKey = QStringLiteral("window/geometry");
+const QString kWindowMaximizedKey = QStringLiteral("window/maximized");
+
+// Larger than any screen: a size beyond it was not written by this program.
+constexpr int kLargestWindowSide = 100000;
 
 // Only what this program writes turns a pane on: "true" (QSettings' text for it) or 1.
 bool ReadChoice(QSettings& Settings, const QString& Key) {
@@ -42,4 +48,23 @@ void WriteFlightViewChoices(QSettings& Settings, const TFlightViewChoices& Choic
   Settings.setValue(kSeparateScalesKey, Choices.SeparateScales);
   Settings.setValue(kChartSplitKey, Choices.ChartSplit);
   Settings.setValue(kSideSplitKey, Choices.SideSplit);
+}
+
+TWindowPlacement ReadWindowPlacement(QSettings& Settings) {
+  TWindowPlacement placement;
+  const QVariant geometry = Settings.value(kWindowGeometryKey);
+  if (geometry.typeId() != QMetaType::QRect) return placement;
+  const QRect normal = geometry.toRect();
+  const auto plausible = [](int Value) { return Value > -kLargestWindowSide && Value < kLargestWindowSide; };
+  if (normal.width() <= 0 || normal.height() <= 0 || normal.width() >= kLargestWindowSide ||
+      normal.height() >= kLargestWindowSide || !plausible(normal.x()) || !plausible(normal.y()))
+    return placement;
+  placement.Normal = normal;
+  placement.Maximized = ReadChoice(Settings, kWindowMaximizedKey);
+  return placement;
+}
+
+void WriteWindowPlacement(QSettings& Settings, const TWindowPlacement& Placement) {
+  Settings.setValue(kWindowGeometryKey, Placement.Normal);
+  Settings.setValue(kWindowMaximizedKey, Placement.Maximized);
 }

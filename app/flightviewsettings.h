@@ -1,8 +1,10 @@
-// The flight panes' choices kept between runs: which of them are on, and how the window is split
-// between the chart and the side panes. Nothing is kept in a first run: everything is off.
+// What the window keeps between runs: the flight panes' choices (which of them are on, and how the
+// window is split between the chart and the side panes) and where the window was. Nothing is kept
+// in a first run: everything is off and the window opens at its designed size.
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
 #include <memory>
 
 class QSettings;
@@ -24,3 +26,15 @@ std::unique_ptr<QSettings> OpenWindowSettings();
 // Reads the choices; a missing or unreadable value reads as off (or as the default split).
 TFlightViewChoices ReadFlightViewChoices(QSettings& Settings);
 void WriteFlightViewChoices(QSettings& Settings, const TFlightViewChoices& Choices);
+
+// Where the window was when it was closed last.
+struct TWindowPlacement {
+  QRect Normal;            // its own geometry (no frame) when not maximised; invalid when none is kept
+  bool Maximized = false;
+
+  friend bool operator==(const TWindowPlacement&, const TWindowPlacement&) = default;
+};
+
+// Reads the placement; a missing or unreadable one, or a size no screen has, reads as none kept.
+TWindowPlacement ReadWindowPlacement(QSettings& Settings);
+void WriteWindowPlacement(QSettings& Settings, const TWindowPlacement& Placement);

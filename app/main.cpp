@@ -3,7 +3,6 @@
 // The window system starts only for the window.
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <string>
@@ -33,9 +32,9 @@ int main(int argc, char* argv[]) {
   TfrmMain main;
   main.show();
   if (!decision.LogFile.empty()) {
-    // Loaded once the window is on screen, exactly as the load command loads a chosen file.
-    const QString logFile = QFile::decodeName(decision.LogFile.c_str());
-    QTimer::singleShot(0, &main, [&main, logFile] { main.OpenLogFile(logFile); });
+    // Loaded once the window is on screen, exactly as the load command loads a chosen file; by
+    // its bytes, so that a name that is not UTF-8 still opens.
+    QTimer::singleShot(0, &main, [&main, logFile = decision.LogFile] { main.OpenNativeLogFile(logFile); });
   }
   return application.exec();
 }

@@ -3,7 +3,9 @@
 #include <qcustomplot.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSettings>
 #include <QSplitter>
 #include <QStyle>
@@ -36,6 +39,7 @@
 #include "app/qtcolor.h"
 #include "app/unit_about.h"
 #include "app/windowfit.h"
+#include "app/windowtitle.h"
 #include "export/flightconversion.h"
 #include "export/flightsummary.h"
 #include "export/summarytext.h"
@@ -98,9 +102,13 @@ TfrmMain::TfrmMain(QWidget* Parent)
   connect(drop, &TLogFileDrop::LogFileDropped, this, &TfrmMain::OpenLogFile);
 
   // The window manager's frame is known once the window is shown; until then the title bar is
-  // what it most likely adds.
-  FEstimatedFrame = QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
-  FitToScreen(FEstimatedFrame);
+  // what it most likely adds. A window put back where it was had its frame on the screen then: a
+  // guessed frame would only move it.
+  FPlacement = ReadWindowPlacement(*FSettings);
+  if (!FPlacement.Normal.isValid())
+    FEstimatedFrame = QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+  PlaceWindow(FEstimatedFrame);
+  if (FPlacement.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
 
   FormCreate();
 }
@@ -109,6 +117,24 @@ TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::SetFileDialogRunner(std::unique_ptr<TFileDialogRunner> Runner) {
   FDialogs = std::move(Runner);
+}
+
+void TfrmMain::PlaceWindow(QMargins Frame) {
+  if (!FPlacement.Normal.isValid()) {
+    FitToScreen(Frame);
+    return;
+  }
+  QList<QRect> available;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary) available << primary->availableGeometry();
+  for (const QScreen* screen : QGuiApplication::screens())
+    if (screen != primary) available << screen->availableGeometry();
+  if (available.isEmpty()) return;
+  const QRect placed = PlacedOnScreens(FPlacement.Normal, available, Frame);
+  // A window the screen made smaller than the minimum size stays as small as it was.
+  const QSize minimum = MinimumWindowSize(ScreenHoldingMost(placed.marginsAdded(Frame), available).size(), Frame);
+  setMinimumSize(minimum.boundedTo(placed.size()));
+  setGeometry(placed);
 }
 
 void TfrmMain::FitToScreen(QMargins Frame) {
@@ -127,9 +153,17 @@ void TfrmMain::showEvent(QShowEvent* Event) {
   FShown = true;
   // Where the platform already knows the frame at the first show, fit to it instead of the guess.
   const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-  if (!frame.isNull() && frame != FEstimatedFrame) FitToScreen(frame);
+  if (!frame.isNull() && frame != FEstimatedFrame && !isMaximized()) PlaceWindow(frame);
   if (!FRestoredChartSplit.isEmpty()) SplitterChart->restoreState(FRestoredChartSplit);
   if (!FRestoredSideSplit.isEmpty()) SplitterSide->restoreState(FRestoredSideSplit);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* Event) {
+  // Where the window is now is where the next run opens it.
+  FPlacement = {normalGeometry(), isMaximized()};
+  WriteWindowPlacement(*FSettings, FPlacement);
+  FSettings->sync();
+  QMainWindow::closeEvent(Event);
 }
 
 void TfrmMain::CreateChart() {
@@ -294,36 +328,42 @@ void TfrmMain::CreatePanelRight() {
 }
 
 void TfrmMain::CreateMenu() {
+  // Every menu and command has a mnemonic, the letter after "&": Alt and that letter open a menu,
+  // the letter alone chooses a command of an open menu. Screen readers say the caption without it.
   MainMenu = Named(menuBar(), "MainMenu");
-  mnuFile = Named(MainMenu->addMenu(QStringLiteral("File")), "mnuFile");
-  mnuLoadR = Named(mnuFile->addAction(QStringLiteral("Load *.r")), "mnuLoadR");
+  mnuFile = Named(MainMenu->addMenu(QStringLiteral("&File")), "mnuFile");
+  mnuLoadR = Named(mnuFile->addAction(QStringLiteral("&Load *.r")), "mnuLoadR");
   mnuLoadR->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  mnuSaveXMLSS = Named(mnuFile->addAction(QStringLiteral("Save as ODS/XMLSS")), "mnuSaveXMLSS");
+  mnuSaveXMLSS = Named(mnuFile->addAction(QStringLiteral("&Save as ODS/XMLSS")), "mnuSaveXMLSS");
   mnuSaveXMLSS->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   mnuSaveXMLSS->setEnabled(false);
-  mnuSaveKML = Named(mnuFile->addAction(QStringLiteral("Save as kml")), "mnuSaveKML");
+  mnuSaveKML = Named(mnuFile->addAction(QStringLiteral("Save as &kml")), "mnuSaveKML");
   mnuSaveKML->setEnabled(false);  // like btnSaveKml: there is nothing to save yet
   MenuItem2 = Named(mnuFile->addSeparator(), "MenuItem2");
-  mnuClose = Named(mnuFile->addAction(QStringLiteral("Close")), "mnuClose");
+  mnuClose = Named(mnuFile->addAction(QStringLiteral("&Close")), "mnuClose");
   mnuClose->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
 
-  mnuFlight = Named(MainMenu->addMenu(QStringLiteral("Flight")), "mnuFlight");
-  mnuSummary = Named(mnuFlight->addAction(QStringLiteral("Summary")), "mnuSummary");
-  mnuPath = Named(mnuFlight->addAction(QStringLiteral("Path")), "mnuPath");
-  mnuSeparateScales = Named(mnuFlight->addAction(QStringLiteral("Separate scales")), "mnuSeparateScales");
+  mnuFlight = Named(MainMenu->addMenu(QStringLiteral("F&light")), "mnuFlight");
+  mnuSummary = Named(mnuFlight->addAction(QStringLiteral("S&ummary")), "mnuSummary");
+  mnuPath = Named(mnuFlight->addAction(QStringLiteral("&Path")), "mnuPath");
+  mnuSeparateScales = Named(mnuFlight->addAction(QStringLiteral("&Separate scales")), "mnuSeparateScales");
   for (QAction* choice : {mnuSummary, mnuPath, mnuSeparateScales}) choice->setCheckable(true);
   mnuFlightExports = Named(mnuFlight->addSeparator(), "mnuFlightExports");
-  mnuExportGPX = Named(mnuFlight->addAction(QStringLiteral("Export GPX...")), "mnuExportGPX");
-  mnuExportCSV = Named(mnuFlight->addAction(QStringLiteral("Export CSV...")), "mnuExportCSV");
+  mnuExportGPX = Named(mnuFlight->addAction(QStringLiteral("Export &GPX...")), "mnuExportGPX");
+  mnuExportCSV = Named(mnuFlight->addAction(QStringLiteral("Export &CSV...")), "mnuExportCSV");
   mnuExportGPX->setEnabled(false);  // like the save commands: there is nothing to export yet
   mnuExportCSV->setEnabled(false);
 
-  mnuHelp = Named(MainMenu->addMenu(QStringLiteral("?")), "mnuHelp");
-  mnuAbout = Named(mnuHelp->addAction(QStringLiteral("About")), "mnuAbout");
+  mnuHelp = Named(MainMenu->addMenu(QStringLiteral("&?")), "mnuHelp");
+  mnuAbout = Named(mnuHelp->addAction(QStringLiteral("&About")), "mnuAbout");
   mnuFile->menuAction()->setObjectName(QStringLiteral("mnuFileAction"));
   mnuFlight->menuAction()->setObjectName(QStringLiteral("mnuFlightAction"));
   mnuHelp->menuAction()->setObjectName(QStringLiteral("mnuHelpAction"));
   mnuHelp->menuAction()->setToolTip(tr("Help"));
+  // "?" is no letter (Alt+? needs Shift on most keyboards): Alt+H opens it too, as it opens Help
+  // elsewhere.
+  auto* helpKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_H), this);
+  connect(helpKey, &QShortcut::activated, this, [this] { MainMenu->setActiveAction(mnuHelp->menuAction()); });
 
   connect(mnuLoadR, &QAction::triggered, this, &TfrmMain::mnuLoadRClick);
   connect(mnuSaveXMLSS, &QAction::triggered, this, &TfrmMain::mnuSaveXMLSSClick);
@@ -533,12 +573,13 @@ void TfrmMain::LoadLog() {
   OpenLogFile(ODR.FileName);
 }
 
-void TfrmMain::OpenLogFile(const QString& FileName) {
+void TfrmMain::OpenLogFile(const QString& FileName) { OpenNativeLogFile(NativeName(FileName)); }
+
+void TfrmMain::OpenNativeLogFile(const std::string& Name) {
   bool chartChanged = false;
   try {
     SetDataLoaded(false);
-    const std::string name = NativeName(FileName);
-    TFlight flight = ReadFlight(name, FMemoLog.get());
+    TFlight flight = ReadFlight(Name, FMemoLog.get());
     if (flight.ReadResult != kFlyLogOk) FMemoLog->Add("Warning: return code=" + std::to_string(flight.ReadResult));
     chartChanged = true;
     FFlight = std::move(flight);
@@ -551,6 +592,7 @@ void TfrmMain::OpenLogFile(const QString& FileName) {
     FMemoLog->Add(std::string("ReadFile error: ") + Error.what());
   }
   if (chartChanged) {
+    setWindowTitle(MainWindowTitle(FFlight.Name));
     FNavigator->ShowWholeFlight();
     FlyChart->replot();
     UpdateFlightPath();
@@ -580,7 +622,7 @@ void TfrmMain::SaveSpreadsheet() {
   try {
     SDXML.FileName.clear();
     SDXML.Files.clear();
-    if (!FDialogs->Execute(SDXML, this)) return;
+    if (!RunSaveDialog(SDXML)) return;
     QString fileName = SDXML.FileName;
     QString mark = fileName.right(4).toUpper();
     // A name typed without an extension takes the one of the selected filter.
@@ -608,7 +650,7 @@ void TfrmMain::SaveKml() { ExportFlight(SDKML, TFlightFormat::Kml, "KML error: "
 void TfrmMain::ExportFlight(TFileDialog& Dialog, TFlightFormat Format, const char* Prefix) {
   if (!FLoaded) return;
   try {
-    if (!FDialogs->Execute(Dialog, this)) return;
+    if (!RunSaveDialog(Dialog)) return;
     WriteFlight(Format, Dialog.FileName, Prefix);
   } catch (const std::exception& error) {
     FMemoLog->Add(Prefix + std::string(error.what()));
@@ -619,4 +661,16 @@ void TfrmMain::WriteFlight(TFlightFormat Format, const QString& FileName, const 
   const TFlightOutput output{Format, NativeName(FileName)};
   for (const TOutputResult& result : WriteFlightOutputs(FFlight, {&output, 1}, *FReport))
     if (result.Status != TOutputResult::TStatus::Written) FMemoLog->Add(Prefix + result.Reason);
+}
+
+bool TfrmMain::RunSaveDialog(TFileDialog& Dialog) {
+  const QString logFolder = QFileInfo(QFile::decodeName(FFlight.Name.c_str())).absolutePath();
+  TSaveFolder& folder = FSaveFolders[Dialog.Name];
+  Dialog.Directory = folder.StartFolder(logFolder);
+  // A name kept from the time before is offered again, in the folder the dialog starts in.
+  if (!Dialog.FileName.isEmpty())
+    Dialog.FileName = QDir(Dialog.Directory).filePath(QFileInfo(Dialog.FileName).fileName());
+  if (!FDialogs->Execute(Dialog, this)) return false;
+  folder.Saved(Dialog.FileName, logFolder);
+  return true;
 }

@@ -11,14 +11,16 @@
 #include <QMainWindow>
 #include <QMargins>
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/filedialogs.h"
+#include "app/flightviewsettings.h"
 #include "base/messagelog.h"
 #include "export/flight.h"
 #include "export/flightformat.h"
@@ -44,7 +46,6 @@ class TFlightSummaryView;
 class TLineSeries;
 class TFlightReport;
 class TTABULON;
-struct TFlightViewChoices;
 
 // The message log box seen as a TMessageLog: one line per Add.
 class TMemoLog : public TMessageLog {
@@ -69,6 +70,8 @@ class TfrmMain : public QMainWindow {
   // Loads FileName exactly as the load command does once its dialog is confirmed: a log given
   // on the command line or dropped on the window.
   void OpenLogFile(const QString& FileName);
+  // The same for a name in the file system's bytes (the command line's), which need not be UTF-8.
+  void OpenNativeLogFile(const std::string& Name);
 
   // The flight as last loaded: every pane and every export reads it.
   const TFlight& Flight() const { return FFlight; }
@@ -153,6 +156,7 @@ class TfrmMain : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
 
  private:
   void CreateChart();
@@ -163,8 +167,10 @@ class TfrmMain : public QMainWindow {
   void CreateWorkbook();
   void RestoreFlightView();
 
-  // Opens the window at its designed size, or smaller on a smaller screen (Frame: the window
-  // manager's frame around it).
+  // Opens the window where it was in the last run, brought onto the screens as they are now; in a
+  // first run at its designed size (FitToScreen). Frame: the window manager's frame around it.
+  void PlaceWindow(QMargins Frame);
+  // Opens the window at its designed size, or smaller on a smaller screen, centred.
   void FitToScreen(QMargins Frame);
 
   void SetDataLoaded(bool Value);
@@ -173,6 +179,8 @@ class TfrmMain : public QMainWindow {
   void ShowRecords(const TFlyOSDArray& Records);
   void SaveSpreadsheet();
   void SaveKml();
+  // Runs a save dialog in the folder it starts in (see TSaveFolder) and notes where the user saved.
+  bool RunSaveDialog(TFileDialog& Dialog);
   // Writes the loaded flight to FileName as Format; a failure adds Prefix and its reason to the
   // message log.
   void WriteFlight(TFlightFormat Format, const QString& FileName, const char* Prefix);
@@ -196,11 +204,13 @@ class TfrmMain : public QMainWindow {
   std::unique_ptr<TMemoLog> FMemoLog;
   std::unique_ptr<TFileDialogRunner> FDialogs;
   std::unique_ptr<QSettings> FSettings;
+  std::map<QString, TSaveFolder> FSaveFolders;  // by dialog name
   TFlight FFlight;                        // named as the file system names its log
   std::unique_ptr<TFlightReport> FReport;  // FFlight's report, in TABUL
   bool FPathDrawn = true;                 // the path pane shows FFlight's track
   bool FShown = false;  // shown once: fitted to the real frame, splits restored
   QMargins FEstimatedFrame;
+  TWindowPlacement FPlacement;  // as read at the start, as saved at the close
   QByteArray FRestoredChartSplit;
   QByteArray FRestoredSideSplit;
 

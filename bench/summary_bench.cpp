@@ -28,6 +28,7 @@
 #include <numbers>
 
 #include "export/flight.h"
+#include "export/flightmeasures.h"
 #include "export/flightposition.h"
 #include "export/flightsummary.h"
 #include "flightlog/flydisplay.h"
@@ -79,7 +80,7 @@ double PlainHaversine(double Lat1, double Lon1, double Lat2, double Lon2) {
   const double dLat = std::sin((Lat2 - Lat1) * kRadians / 2);
   const double dLon = std::sin((Lon2 - Lon1) * kRadians / 2);
   const double a = dLat * dLat + std::cos(Lat1 * kRadians) * std::cos(Lat2 * kRadians) * dLon * dLon;
-  return 2 * kSummaryEarthRadiusM * std::asin(std::sqrt(std::min(a, 1.0)));
+  return 2 * kEarthRadiusM * std::asin(std::sqrt(std::min(a, 1.0)));
 }
 
 void BM_PlainHaversine(benchmark::State& State) {

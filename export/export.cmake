@@ -1,25 +1,32 @@
-# The flight as outputs: the decoded-log value and the log-to-report entry, the report and its
-# layout, report saving, the formats in one table, the KML flight path, the GPX track and the CSV
-# of the records, the flight summary and its texts, and the guard that keeps an output from
-# replacing its log.
+# The flight as outputs: the flight value, the one conversion of a flight into files, what the
+# command lines say about a log with no flight or a reading problem, the report and its layout,
+# report saving, the formats in one table, the KML flight path, the GPX track and the CSV
+# of the records, the flight summary and its texts, the flight's events and their texts, the
+# measures and value texts the summary and the events share, and the guard that keeps an output
+# from replacing its log.
 add_library(ventorel_export STATIC
   ${CMAKE_CURRENT_LIST_DIR}/csvexport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/eventtext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flight.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flightconversion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flightevents.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flightformat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flightsummary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flighttime.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flyreport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gpxexport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kmlexport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/logcheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/outputguard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reportsave.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/summarytext.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/summarytext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/valuetext.cpp)
 target_link_libraries(ventorel_export PUBLIC flightlog tabulon_excelxml tabulon_ods tabulon_formula
                       tabulon_savehelpers tabulon_model tabulon_styles tabulon_xml ventorel_base
                       PRIVATE ventorel_version)
 ventorel_warnings(ventorel_export)
-# nlohmann/json is header-only and used inside summarytext.cpp alone: no header of ours exposes it.
+# nlohmann/json is header-only and used inside summarytext.cpp and eventtext.cpp alone: no header of
+# ours exposes it.
 if(NOT TARGET nlohmann_json::nlohmann_json)
   find_package(nlohmann_json 3 REQUIRED)
 endif()

@@ -1,6 +1,7 @@
 #include "export/flight.h"
 
 #include "base/messagelog.h"
+#include "base/streams.h"
 
 namespace {
 
@@ -18,14 +19,23 @@ class TCollectingLog : public TMessageLog {
   TMessageLog* FNext;
 };
 
+// The reader reads a log to its end, so its position is the log's size, also for a file whose
+// size the system does not know (/proc). A pipe has no position: its size is then what the
+// system says (nothing).
+int64_t BytesRead(TFileStream& File) {
+  try {
+    return File.Position();
+  } catch (const EStreamError&) {
+    return File.Size();
+  }
+}
+
 }  // namespace
 
 TFlight ReadFlight(const std::string& FileName, TMessageLog* Log) {
-  TFlight flight;
-  flight.Name = FileName;
-  TCollectingLog collect(flight.Messages, Log);
-  int32_t count = 0;
-  flight.ReadResult = ReadFlyLog(FileName, flight.Records, count, flight.Header, flight.Version, &collect);
+  TFileStream file(FileName, TFileMode::fmOpenRead);
+  TFlight flight = DecodeFlight(file, FileName, Log);
+  flight.FileSize = BytesRead(file);
   return flight;
 }
 

@@ -19,6 +19,7 @@ struct TFlight {
   TFlyOSDArray Records;               // every record decoded, in file order
   uint8_t ReadResult = kFlyLogOk;     // the reader's result code
   std::vector<std::string> Messages;  // the reader's warnings, in order
+  int64_t FileSize = 0;               // bytes of the log file (0 for a pipe)
 };
 
 // Reads FileName with ReadFlyLog into a flight named FileName. The reader's lines go to Messages

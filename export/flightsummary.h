@@ -24,8 +24,8 @@
 //   The sum of the counted steps; 0 when there is one record or no valid time.
 //
 // Positions (HasPosition). Home is the first record with a position. Distances are great-circle
-// distances by the haversine formula on a sphere of radius kSummaryEarthRadiusM: MaxDistanceM is
-// the largest distance of a positioned record from home, PathLengthM the sum of the distances
+// distances by the haversine formula on a sphere of radius kEarthRadiusM: MaxDistanceM is the
+// largest distance of a positioned record from home, PathLengthM the sum of the distances
 // between each positioned record and the positioned record before it; records without a position
 // are passed over. No record with a position: home and both distances are nullopt.
 //
@@ -40,6 +40,9 @@
 // precision and rounded to double at the end.
 //
 // No records: only File, Records, Version, StartDate and TimeZone have values.
+//
+// The elapsed time and the distances are measured in export/flightmeasures.h, which the flight's
+// events (export/flightevents.h) share.
 #pragma once
 
 #include <chrono>
@@ -48,9 +51,6 @@
 #include <string>
 
 #include "export/flight.h"
-
-// The mean radius of the Earth (IUGG), metres.
-inline constexpr double kSummaryEarthRadiusM = 6371008.8;
 
 struct TFlightSummary {
   std::string File;  // the log's name as the caller gave it, bytes unchanged

@@ -8,7 +8,6 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr int32_t kDaySeconds = 24 * 3600;
 constexpr int kMinTimeZone = -12;
 constexpr int kMaxTimeZone = 14;
 

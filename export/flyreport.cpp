@@ -188,6 +188,7 @@ void WriteStatisticsRows(TKSheet& Sheet, int32_t RecordCount, const TReportStats
 
 std::string DisplayableFileName(std::string_view Name) { return XmlSafeText(Name); }
 
+
 TReportFields ReportRecordFields(const TFlyOSDRecord& R) {
   TReportFields fields{{{0, 1}}};
   for (size_t i = 0; i < kRecordFields.size(); ++i) fields[i + 1] = {kRecordFields[i].Raw(R), kRecordFields[i].Divisor};

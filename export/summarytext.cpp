@@ -1,7 +1,6 @@
 #include "export/summarytext.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include "base/numtext.h"
 #include "export/flighttime.h"
 #include "export/flyreport.h"
+#include "export/valuetext.h"
 #include "flightlog/flydisplay.h"
 
 namespace {
@@ -17,9 +17,6 @@ using TJson = nlohmann::ordered_json;
 using TSummary = TFlightSummary;
 
 constexpr std::string_view kUnknown = "unknown";
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-// Lengths from this on read as kilometres: it is where 0.1 m rounding would show "1000.0 m".
-constexpr double kKilometreFrom = 999.95;
 
 // ---- texts of single values
 
@@ -28,42 +25,11 @@ std::string DateText(std::chrono::year_month_day Date) {
   return std::string(text, PutIsoDate(text, Date));
 }
 
-std::string TimeOfDayText(int32_t Seconds) {
-  return ZeroPadded(Seconds / 3600, 2) + ":" + ZeroPadded(Seconds / 60 % 60, 2) + ":" + ZeroPadded(Seconds % 60, 2);
-}
-
-// Value rounded to Decimals decimals, with no minus sign when it rounds to zero ("-0.0").
-std::string Fixed(double Value, int Decimals) {
-  char text[400];  // the largest double in fixed notation with a few decimals
-  const std::to_chars_result result = std::to_chars(text, text + sizeof text, Value, std::chars_format::fixed, Decimals);
-  std::string out(text, result.ptr);
-  if (out.starts_with('-') && out.find_first_of("123456789") == std::string::npos) out.erase(0, 1);
-  return out;
-}
-
-std::string Length(double Metres) {
-  if (Metres >= kKilometreFrom) return Fixed(Metres / 1000, 2) + " km";
-  return Fixed(Metres, 1) + " m";
-}
-
 std::string Duration(int64_t Seconds) {
   return IntText(Seconds / 3600) + ":" + ZeroPadded(Seconds / 60 % 60, 2) + ":" + ZeroPadded(Seconds % 60, 2);
 }
 
 std::string TimeZoneText(int Hours) { return std::string("UTC") + (Hours < 0 ? "-" : "+") + IntText(Hours < 0 ? -Hours : Hours); }
-
-// A file name as one line of readable text: as in the report, and tab, CR and LF as U+FFFD too.
-std::string OneLineName(const std::string& Name) {
-  std::string text;
-  for (const char c : DisplayableFileName(Name)) {
-    if (c == '\t' || c == '\r' || c == '\n') {
-      text += kReplacement;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
 
 template <typename T>
 TJson JsonOf(const std::optional<T>& Value) {
@@ -81,7 +47,7 @@ std::string Reading(const std::optional<T>& Value, TFormat Format) {
 }
 
 auto WithDecimals(int Decimals, std::string_view Unit) {
-  return [Decimals, Unit](double Value) { return Fixed(Value, Decimals) + std::string(Unit); };
+  return [Decimals, Unit](double Value) { return FixedText(Value, Decimals) + std::string(Unit); };
 }
 
 // ---- the fields, in key order: one place for keys, labels and both kinds of text
@@ -95,7 +61,7 @@ struct TSummaryField {
 
 constexpr TSummaryField kFields[] = {
     {"file", "File", [](const TSummary& S) { return TJson(S.File); },
-     [](const TSummary& S) { return OneLineName(S.File); }},
+     [](const TSummary& S) { return OneLineFileName(S.File); }},
     {"records", "Records", [](const TSummary& S) { return TJson(S.Records); },
      [](const TSummary& S) { return IntText(S.Records); }},
     {"version", "Log version", [](const TSummary& S) { return TJson(S.Version); },
@@ -113,29 +79,29 @@ constexpr TSummaryField kFields[] = {
     {"home_lon", "Home longitude", [](const TSummary& S) { return JsonOf(S.HomeLon); },
      [](const TSummary& S) { return Reading(S.HomeLon, WithDecimals(6, "°")); }},
     {"max_distance_m", "Max distance from home", [](const TSummary& S) { return JsonOf(S.MaxDistanceM); },
-     [](const TSummary& S) { return Reading(S.MaxDistanceM, Length); }},
+     [](const TSummary& S) { return Reading(S.MaxDistanceM, LengthText); }},
     {"path_length_m", "Distance flown", [](const TSummary& S) { return JsonOf(S.PathLengthM); },
-     [](const TSummary& S) { return Reading(S.PathLengthM, Length); }},
+     [](const TSummary& S) { return Reading(S.PathLengthM, LengthText); }},
     {"takeoff_altitude_m", "Take-off altitude", [](const TSummary& S) { return JsonOf(S.TakeoffAltitudeM); },
-     [](const TSummary& S) { return Reading(S.TakeoffAltitudeM, WithDecimals(1, " m")); }},
+     [](const TSummary& S) { return Reading(S.TakeoffAltitudeM, AltitudeText); }},
     {"max_altitude_m", "Max altitude", [](const TSummary& S) { return JsonOf(S.MaxAltitudeM); },
-     [](const TSummary& S) { return Reading(S.MaxAltitudeM, WithDecimals(1, " m")); }},
+     [](const TSummary& S) { return Reading(S.MaxAltitudeM, AltitudeText); }},
     {"max_height_m", "Max height above take-off", [](const TSummary& S) { return JsonOf(S.MaxHeightM); },
-     [](const TSummary& S) { return Reading(S.MaxHeightM, WithDecimals(1, " m")); }},
+     [](const TSummary& S) { return Reading(S.MaxHeightM, AltitudeText); }},
     {"max_speed", "Max speed", [](const TSummary& S) { return JsonOf(S.MaxSpeed); },
-     [](const TSummary& S) { return Reading(S.MaxSpeed, WithDecimals(1, "")); }},
+     [](const TSummary& S) { return Reading(S.MaxSpeed, SpeedText); }},
     {"start_voltage_v", "Start voltage", [](const TSummary& S) { return JsonOf(S.StartVoltageV); },
-     [](const TSummary& S) { return Reading(S.StartVoltageV, WithDecimals(1, " V")); }},
+     [](const TSummary& S) { return Reading(S.StartVoltageV, VoltageText); }},
     {"min_voltage_v", "Min voltage", [](const TSummary& S) { return JsonOf(S.MinVoltageV); },
-     [](const TSummary& S) { return Reading(S.MinVoltageV, WithDecimals(1, " V")); }},
+     [](const TSummary& S) { return Reading(S.MinVoltageV, VoltageText); }},
     {"max_current_a", "Max current", [](const TSummary& S) { return JsonOf(S.MaxCurrentA); },
-     [](const TSummary& S) { return Reading(S.MaxCurrentA, WithDecimals(1, " A")); }},
+     [](const TSummary& S) { return Reading(S.MaxCurrentA, CurrentText); }},
     {"avg_current_a", "Average current", [](const TSummary& S) { return JsonOf(S.AvgCurrentA); },
-     [](const TSummary& S) { return Reading(S.AvgCurrentA, WithDecimals(1, " A")); }},
+     [](const TSummary& S) { return Reading(S.AvgCurrentA, CurrentText); }},
     {"consumed_mah", "Consumed", [](const TSummary& S) { return JsonOf(S.ConsumedMah); },
      [](const TSummary& S) { return Reading(S.ConsumedMah, WithDecimals(0, " mAh")); }},
     {"min_video_voltage_v", "Min video voltage", [](const TSummary& S) { return JsonOf(S.MinVideoVoltageV); },
-     [](const TSummary& S) { return Reading(S.MinVideoVoltageV, WithDecimals(1, " V")); }},
+     [](const TSummary& S) { return Reading(S.MinVideoVoltageV, VoltageText); }},
     {"min_temperature_c", "Min temperature", [](const TSummary& S) { return JsonOf(S.MinTemperatureC); },
      [](const TSummary& S) { return Reading(S.MinTemperatureC, [](int C) { return IntText(C) + " °C"; }); }},
     {"max_temperature_c", "Max temperature", [](const TSummary& S) { return JsonOf(S.MaxTemperatureC); },
@@ -144,17 +110,6 @@ constexpr TSummaryField kFields[] = {
 static_assert(std::size(kFields) == 23, "a summary has 23 keys");
 
 // ---- CSV
-
-// RFC 4180: a field holding a comma, a quote or a line break is quoted, its quotes doubled.
-std::string CsvField(const std::string& Text) {
-  if (Text.find_first_of(",\"\r\n") == std::string::npos) return Text;
-  std::string quoted = "\"";
-  for (const char c : Text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
-}
 
 std::string CsvValue(const TJson& Value) {
   if (Value.is_null()) return "";

@@ -8,11 +8,14 @@ if(NOT CMAKE_CXX_FLAGS MATCHES "fuzzer-no-link")
   message(WARNING "CMAKE_CXX_FLAGS lacks -fsanitize=fuzzer-no-link: the libraries are not instrumented for coverage")
 endif()
 find_package(LibXml2 REQUIRED)
+if(NOT TARGET nlohmann_json::nlohmann_json)
+  find_package(nlohmann_json 3 REQUIRED)
+endif()
 
 add_library(fuzzcheck STATIC ${CMAKE_CURRENT_LIST_DIR}/fuzzcheck.cpp)
 # Included by full path ("fuzz/fuzzcheck.h"), as everything else.
 target_include_directories(fuzzcheck PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(fuzzcheck PUBLIC LibXml2::LibXml2)
+target_link_libraries(fuzzcheck PUBLIC LibXml2::LibXml2 PRIVATE nlohmann_json::nlohmann_json)
 # The checks are not what is being explored: no coverage feedback from them.
 target_compile_options(fuzzcheck PRIVATE -fno-sanitize=fuzzer-no-link)
 ventorel_warnings(fuzzcheck)
@@ -20,6 +23,7 @@ ventorel_warnings(fuzzcheck)
 # fuzz_<name>: one libFuzzer program per entry point.
 set(_fuzz_targets
   flylog:ventorel_export
+  outputs:ventorel_export
   richtext:tabulon_excelxml
   escape:tabulon_xml
   formula:tabulon_formula

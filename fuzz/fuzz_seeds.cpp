@@ -1,6 +1,6 @@
 // Writes the seed corpus of every fuzz target into DIR/<target>/: flight logs made by the sample
 // generator (both versions, short blocks, a cut last block, an unknown version tag) with file
-// names, and small texts of the shapes each target reads.
+// names, files that hold no flight, and small texts of the shapes each target reads.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -25,7 +25,8 @@ std::string Int32Bytes(int32_t Value) {
           static_cast<char>(v >> 24)};
 }
 
-void FlightLogSeeds(const fs::path& Dir) {
+// Returns the number of the next seed.
+int FlightLogSeeds(const fs::path& Dir) {
   struct Seed {
     const char* Name;
     int Version;
@@ -52,6 +53,22 @@ void FlightLogSeeds(const fs::path& Dir) {
     const std::string name = seed.Name;
     WriteSeed(Dir, number++, std::string(1, static_cast<char>(name.size())) + name + GenerateFlightLog(options));
   }
+  return number;
+}
+
+// Files that hold no flight, or a flight the reader warns about, named "x.r": an empty file, a
+// text, a version 2 header alone, foreign blocks only, a log cut inside a record.
+void OddLogSeeds(const fs::path& Dir, int Number) {
+  TFlightGenOptions options;
+  options.Records = 20;
+  const std::string log = GenerateFlightLog(options);
+  std::string foreign = log.substr(0, 512) + std::string(512, '\0') + std::string(512, '\0');
+  foreign[512] = 9;
+  foreign[1024] = 2;
+  foreign[1025] = static_cast<char>(200);
+  for (const std::string& bytes : {std::string(), std::string("Flight notes: gusty.\n"), log.substr(0, 512), foreign,
+                                   log.substr(0, 512 + 2 + 3 * 30 + 11)})
+    WriteSeed(Dir, Number++, "\x03x.r" + bytes);
 }
 
 void TextSeeds(const fs::path& Dir, const std::string& Prefix, const std::vector<std::string>& Texts) {
@@ -68,6 +85,7 @@ int main(int argc, char** argv) {
   }
   const fs::path dir = argv[1];
   FlightLogSeeds(dir / "fuzz_flylog");
+  OddLogSeeds(dir / "fuzz_outputs", FlightLogSeeds(dir / "fuzz_outputs"));
 
   const std::vector<std::string> cellTexts = {
       "plain text",

@@ -3,8 +3,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 namespace fuzzcheck {
 
@@ -170,6 +172,42 @@ bool IsAcceptedReference(std::string_view Reference) {
     if (code > 0x10FFFF) return false;
   }
   return AllowedCodePoint(static_cast<uint32_t>(code));
+}
+
+bool ParsesAsJson(std::string_view Text, std::string* Why) {
+  try {
+    (void)nlohmann::json::parse(Text);
+    return true;
+  } catch (const nlohmann::json::exception& e) {
+    if (Why) *Why = e.what();
+    return false;
+  }
+}
+
+std::optional<int64_t> JsonInteger(std::string_view Text, const std::string& Pointer) {
+  const nlohmann::json value = nlohmann::json::parse(Text, nullptr, false);
+  if (value.is_discarded()) return std::nullopt;
+  const nlohmann::json::json_pointer pointer(Pointer);
+  if (!value.contains(pointer) || !value.at(pointer).is_number_integer()) return std::nullopt;
+  return value.at(pointer).get<int64_t>();
+}
+
+std::string CsvShapeProblem(std::string_view Csv, size_t Rows, size_t Fields) {
+  size_t row = 0;
+  while (!Csv.empty()) {
+    const size_t end = Csv.find("\r\n");
+    if (end == std::string_view::npos) return "row " + std::to_string(row) + " has no CR LF";
+    const std::string_view text = Csv.substr(0, end);
+    if (text.find_first_of("\r\n\"") != std::string_view::npos)
+      return "row " + std::to_string(row) + " holds a CR, an LF or a quote";
+    const size_t fields = static_cast<size_t>(std::count(text.begin(), text.end(), ',')) + 1;
+    if (fields != Fields)
+      return "row " + std::to_string(row) + " has " + std::to_string(fields) + " fields, not " + std::to_string(Fields);
+    Csv.remove_prefix(end + 2);
+    ++row;
+  }
+  if (row != Rows) return std::to_string(row) + " rows, not " + std::to_string(Rows);
+  return {};
 }
 
 }  // namespace fuzzcheck

@@ -1,9 +1,11 @@
 // Checks shared by the fuzz targets: turning arbitrary bytes into text an XML document may hold,
-// well-formedness of produced documents with libxml2, and reporting a failed check.
+// well-formedness of produced documents with libxml2, JSON with nlohmann/json, the shape of a CSV
+// text, and reporting a failed check.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,5 +37,17 @@ std::string NormalizedNewlines(std::string_view Text);
 // Reference is "&...;". True when it is one a reader resolves without a DTD: amp, lt, gt, quot,
 // apos, or a character reference to a character XML allows.
 bool IsAcceptedReference(std::string_view Reference);
+
+// True when Text parses as one JSON value (RFC 8259, strings valid UTF-8); Why gets the parser's
+// message otherwise.
+bool ParsesAsJson(std::string_view Text, std::string* Why = nullptr);
+
+// The integer at Pointer (a JSON pointer such as "/0/records") of the JSON Text; nullopt when Text
+// does not parse or holds no integer there.
+std::optional<int64_t> JsonInteger(std::string_view Text, const std::string& Pointer);
+
+// What keeps Csv from being exactly Rows rows of Fields unquoted fields each, every row ended by
+// CR LF and no CR or LF elsewhere; empty when it is that.
+std::string CsvShapeProblem(std::string_view Csv, size_t Rows, size_t Fields);
 
 }  // namespace fuzzcheck

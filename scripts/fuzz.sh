@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-180}
 build=${FUZZ_BUILD:-build-fuzz}
 jobs=${FUZZ_JOBS:-2}
-all_targets=(flylog richtext escape formula names columnindex)
+all_targets=(flylog outputs richtext escape formula names columnindex)
 read -r -a targets <<< "${FUZZ_TARGETS:-${all_targets[*]}}"
 
 # Everything the build needs, and clang with its libFuzzer runtime.
@@ -39,7 +39,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 max_len() {
   case "$1" in
-    flylog) echo 2600 ;;  # a file name and five blocks of 512 bytes: several blocks, statistics rows
+    flylog | outputs) echo 2600 ;;  # a file name and five blocks of 512 bytes: several blocks, statistics rows
     *) echo 4096 ;;
   esac
 }

@@ -4,7 +4,7 @@ set -euo pipefail
 build=${1:-build}
 out=${2:-out}
 mkdir -p "$out"
-"$build/ventorel-flightgen" --records 2400 --seed 7 "$out/sample-flight.r"
+"$build/ventorel-flightgen" --force --records 2400 --seed 7 "$out/sample-flight.r"
 echo "Sample flight: $out/sample-flight.r"
 "$build/ventorel-export" "$out/sample-flight.r" "$out/sample-flight.xml" "$out/sample-flight.ods" \
   "$out/sample-flight.kml" "$out/sample-flight.gpx" "$out/sample-flight.csv"

@@ -11,19 +11,24 @@
 #include <optional>
 #include <thread>
 
-#include "base/messagelog.h"
-#include "export/flightconversion.h"
 #include "export/outputguard.h"
-#include "tabulon/workbook.h"
-#include "tools/singleconversion.h"
+#include "tools/exitcodes.h"
+#include "tools/flightreading.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// A log's path without a trailing slash: "flights/" (a folder, which fails when read) is planned
+// as "flights", so that its outputs get a name.
+fs::path LogPath(const std::string& Log) {
+  const fs::path path(Log);
+  return path.has_filename() ? path : path.parent_path();
+}
+
 // The output name of a log: its file name without a ".r" ending, in any case.
 std::string OutputStem(const std::string& Log) {
-  std::string name = fs::path(Log).filename().string();
+  std::string name = LogPath(Log).filename().string();
   if (HasFlightLogEnding(name)) name.resize(name.size() - 2);
   return name;
 }
@@ -84,41 +89,14 @@ class TBatchReporter {
   std::string FCurrent;
 };
 
-// Reader warnings as lines of the reporter, prefixed with the log's name.
-class TReporterLog : public TMessageLog {
- public:
-  TReporterLog(TBatchReporter& Reporter, std::string Log) : FReporter(Reporter), FLog(std::move(Log)) {}
-  void Add(const std::string& Line) override { FReporter.Line(FLog + ": " + Line); }
-
- private:
-  TBatchReporter& FReporter;
-  std::string FLog;
-};
-
 // Converts one log; false when it or any of its outputs failed.
 bool ConvertJob(const TBatchJob& Job, const std::vector<std::string>& AllLogs, TBatchReporter& Reporter) {
   Reporter.Started(Job.Log);
-  TFlight flight;
-  try {
-    TReporterLog messages(Reporter, Job.Log);
-    flight = ReadFlight(Job.Log, &messages);
-  } catch (const std::exception& e) {
-    Reporter.Line("ventorel-export: " + Job.Log + ": cannot read: " + e.what());
-    return false;
-  }
-  TTABULON workbook(nullptr);
-  TFlightReport report(workbook);
-  bool ok = true;
+  const TLogLineSink say = [&Reporter](const std::string& Line) { Reporter.Line(Line); };
+  const std::optional<TFlight> flight = ReadFlightToConvert(Job.Log, say);
+  if (!flight) return false;
   // Any log of the batch, not only this one, must survive the batch.
-  for (const TOutputResult& result : WriteFlightOutputs(flight, Job.Outputs, report, AllLogs)) {
-    if (result.Status == TOutputResult::TStatus::Written) continue;
-    Reporter.Line("ventorel-export: " + Job.Log + ": " +
-                  (result.Status == TOutputResult::TStatus::Refused
-                       ? result.Reason
-                       : "cannot write " + result.Output.FileName + ": " + result.Reason));
-    ok = false;
-  }
-  return ok;
+  return ConvertFlight(*flight, Job.Outputs, AllLogs, "ventorel-export: " + Job.Log + ": ", say);
 }
 
 }  // namespace
@@ -146,7 +124,7 @@ std::vector<TBatchJob> PlanBatch(const TBatchRequest& Request) {
   std::map<std::string, std::string> writers;  // resolved output path -> the log that writes it
   for (const std::string& log : Request.Logs) {
     TBatchJob job{log, {}};
-    const fs::path folder = Request.OutDir.empty() ? fs::path(log).parent_path() : fs::path(Request.OutDir);
+    const fs::path folder = Request.OutDir.empty() ? LogPath(log).parent_path() : fs::path(Request.OutDir);
     for (const TFlightFormat format : Request.Formats) {
       const fs::path output = folder / (OutputStem(log) + "." + FlightFormatInfo(format).Key);
       const auto [at, added] = writers.emplace(ResolvedPath(output), log);

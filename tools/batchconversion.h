@@ -40,6 +40,8 @@ std::vector<TBatchJob> PlanBatch(const TBatchRequest& Request);
 
 // Plans, creates OutDir (with its parents) when missing, and converts the logs, Jobs at a time.
 // On a terminal, standard error shows the progress; each failure is one line naming the log and
-// the reason, and a failing log does not stop the others; the last line is "N converted, M
-// failed". Returns 0 when nothing failed, 1 otherwise, 2 for a usage error (with its line).
+// the reason, and a failing log does not stop the others. A log that cannot be read or holds no
+// flight fails with nothing written for it; a log whose reading reported a problem is converted
+// after one warning line (tools/flightreading.h). The last line is "N converted, M failed".
+// Returns 0 when nothing failed, 1 otherwise, 2 for a usage error (with its line).
 int RunBatchConversion(const TBatchRequest& Request);

@@ -2,6 +2,7 @@
 # logs, summaries) are a library that the benchmarks link too.
 add_library(ventorel_exportforms STATIC
   ${CMAKE_CURRENT_LIST_DIR}/batchconversion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flightreading.cpp
   ${CMAKE_CURRENT_LIST_DIR}/singleconversion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/summarycommand.cpp)
 target_link_libraries(ventorel_exportforms PUBLIC ventorel_export ventorel_toolcli)

@@ -1,6 +1,8 @@
 // ventorel-flightgen: writes a sample .r flight log.
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,7 +14,6 @@
 #include "tools/flightgen.h"
 
 namespace {
-
 
 // "YYYY-MM-DD HH:MM:SS" into the start fields; false when Text has another shape.
 bool ParseStart(std::string_view Text, TFlightGenOptions& O) {
@@ -28,8 +29,17 @@ bool ParseStart(std::string_view Text, TFlightGenOptions& O) {
          field(14, 2, O.Minute) && field(17, 2, O.Second);
 }
 
+// Why Output must not be written: something (a file, a link, even a dangling one, a folder) is
+// already there, and a flight log lost to a sample cannot be recorded again. nullopt when the
+// name is free or Force is given.
+std::optional<std::string> ExistingOutputRefusal(const std::string& Output, bool Force) {
+  std::error_code error;
+  if (Force || !std::filesystem::exists(std::filesystem::symlink_status(Output, error))) return std::nullopt;
+  return Output + " already exists and is left unchanged; give --force to replace it";
+}
+
 // The options of the command line over Options (whose values are the defaults shown).
-void DescribeOptions(CLI::App& App, TFlightGenOptions& O, std::string& Start, std::string& Output) {
+void DescribeOptions(CLI::App& App, TFlightGenOptions& O, std::string& Start, std::string& Output, bool& Force) {
   App.add_option("--records", O.Records, "number of records, two a second")->capture_default_str();
   App.add_option("--log-version", O.Version, "log version: 2 has a header block with the date, 1 has none")
       ->check(CLI::IsMember({1, 2}))
@@ -46,7 +56,9 @@ void DescribeOptions(CLI::App& App, TFlightGenOptions& O, std::string& Start, st
   App.add_option("--short-every", O.ShortBlockEvery, "every N-th block holds fewer records (0: all full)")
       ->capture_default_str();
   App.add_flag("--cut-filler", O.CutLastFiller, "end the file right after the last record");
-  App.add_option("OUTPUT.r", Output, "the log to write (replaced only when complete)")->required();
+  App.add_flag("--force", Force, "replace OUTPUT.r when it exists (once the new log is complete)");
+  App.add_option("OUTPUT.r", Output, "the log to write; an existing file or link is kept unless --force is given")
+      ->required();
 }
 
 }  // namespace
@@ -55,10 +67,11 @@ int main(int argc, char** argv) {
   TFlightGenOptions options;
   std::string start = "2024-06-15 10:30:00";
   std::string output;
+  bool force = false;
   CLI::App app("Writes a sample flight log: take-off, climb, circuits, return and landing, two records a second.",
                "ventorel-flightgen");
   app.set_version_flag("--version", std::string("ventorel-flightgen ") + kVentorelVersion);
-  DescribeOptions(app, options, start, output);
+  DescribeOptions(app, options, start, output, force);
   const auto check = [&] {
     if (!ParseStart(start, options))
       throw CLI::ValidationError("--start", "expected \"YYYY-MM-DD HH:MM:SS\", got \"" + start + "\"");
@@ -70,6 +83,10 @@ int main(int argc, char** argv) {
   };
   if (const std::optional<int> exitCode = ParseCommandLine(app, argc, argv, "Run with --help for the options.", check))
     return *exitCode;
+  if (const std::optional<std::string> refusal = ExistingOutputRefusal(output, force)) {
+    std::fprintf(stderr, "ventorel-flightgen: %s\n", refusal->c_str());
+    return kExitFailed;
+  }
   try {
     const std::string bytes = GenerateFlightLog(options);
     TSafeFileStream file(output);

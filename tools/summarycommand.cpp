@@ -1,36 +1,20 @@
 #include "tools/summarycommand.h"
 
 #include <cstdio>
-#include <exception>
+#include <optional>
 
-#include "base/messagelog.h"
 #include "export/flightsummary.h"
 #include "export/summarytext.h"
-#include "tools/singleconversion.h"
-
-namespace {
-
-// Reader warnings on standard error, prefixed with the log's name.
-class TWarningLog : public TMessageLog {
- public:
-  explicit TWarningLog(const std::string& Log) : FLog(Log) {}
-  void Add(const std::string& Line) override { std::fprintf(stderr, "%s: %s\n", FLog.c_str(), Line.c_str()); }
-
- private:
-  const std::string& FLog;
-};
-
-}  // namespace
+#include "tools/exitcodes.h"
+#include "tools/flightreading.h"
 
 int RunSummary(const std::vector<std::string>& Logs, TSummaryForm Form) {
   std::vector<TFlightSummary> summaries;
   int status = kExitOk;
   for (const std::string& log : Logs) {
-    try {
-      TWarningLog warnings(log);
-      summaries.push_back(SummarizeFlight(ReadFlight(log, &warnings), log));
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "ventorel-export: cannot read %s: %s\n", log.c_str(), e.what());
+    if (const std::optional<TFlight> flight = ReadFlightToConvert(log, SayOnStandardError)) {
+      summaries.push_back(SummarizeFlight(*flight, log));
+    } else {
       status = kExitFailed;
     }
   }

@@ -7,7 +7,9 @@
 
 enum class TSummaryForm { Text, Json, Csv };
 
-// Summarises each log in the order given. A log that cannot be opened is left out with a line on
-// standard error; the others are still summarised, and the exit code is then 1 (else 0). A log
-// the reader decodes with warnings (shown on standard error) is summarised from what it decoded.
+// Summarises each log in the order given. A log that cannot be read or holds no flight is left out
+// (no text block, no JSON object, no CSV row) with one line on standard error; the others are still
+// summarised, and the exit code is then 1 (else 0). With every log left out, the JSON is "[]" and
+// the CSV its header row. A log whose reading reported a problem is summarised from what it
+// decoded, after one warning line (tools/flightreading.h).
 int RunSummary(const std::vector<std::string>& Logs, TSummaryForm Form);

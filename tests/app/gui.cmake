@@ -15,7 +15,7 @@ if(TARGET ventorel_gui)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_environment}" TIMEOUT 600)
   endfunction()
 
-  foreach(_gui_test mainwindow chart about flight flightparts windowfit)
+  foreach(_gui_test mainwindow chart about flight flightparts windowfit flightlayout)
     add_executable(test_gui_${_gui_test}
       ${CMAKE_CURRENT_LIST_DIR}/test_gui_${_gui_test}.cpp
       ${CMAKE_CURRENT_LIST_DIR}/guitestutil.h)
@@ -34,6 +34,15 @@ if(TARGET ventorel_gui)
   # A screen smaller than the minimum size (640 x 400 to the window): the screen wins.
   ventorel_add_gui_test(test_gui_windowfit_small test_gui_windowfit SCREEN offscreen-1280x800.json
     ENV QT_SCALE_FACTOR=2)
+  # The flight panes at the first-run size, as they are and scaled by 2, and on a netbook's screen.
+  ventorel_add_gui_test(test_gui_flightlayout test_gui_flightlayout SCREEN offscreen-1600x1000.json)
+  ventorel_add_gui_test(test_gui_flightlayout_scale2 test_gui_flightlayout SCREEN offscreen-1600x1000.json
+    ENV QT_SCALE_FACTOR=2)
+  ventorel_add_gui_test(test_gui_flightlayout_1024x600 test_gui_flightlayout SCREEN offscreen-1024x600.json)
+  # The documentation's pictures of the window (scripts/screenshots.sh); not a test.
+  add_executable(ventorel_screenshots ${CMAKE_CURRENT_LIST_DIR}/screenshots.cpp)
+  target_link_libraries(ventorel_screenshots PRIVATE ventorel_gui flightgen Qt6::Test)
+  ventorel_warnings(ventorel_screenshots)
   # The entry test runs the program itself.
   add_dependencies(test_gui_about ventorel)
 endif()

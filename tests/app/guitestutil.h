@@ -37,6 +37,17 @@ class TScriptedDialogs : public TFileDialogRunner {
   std::vector<TFileDialog> Shown;  // each dialog as it was when it was run
 };
 
+// The caption a user reads in a menu: Text without the mnemonic marker ("&Load *.r" reads
+// "Load *.r"; "&&" is a plain "&").
+inline QString Caption(const QString& Text) {
+  QString caption;
+  for (qsizetype i = 0; i < Text.size(); ++i) {
+    if (Text[i] == QLatin1Char('&') && ++i >= Text.size()) break;
+    caption += Text[i];
+  }
+  return caption;
+}
+
 inline void WriteBytes(const QString& FileName, const std::string& Bytes) {
   QFile File(FileName);
   if (!File.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(FileName));

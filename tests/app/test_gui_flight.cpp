@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTest>
+#include <QtMath>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -162,7 +163,7 @@ class TestFlight : public QObject {
     TfrmMain& w = *FWindow;
     QCOMPARE(w.MainMenu->actions(),
              (QList<QAction*>{w.mnuFile->menuAction(), w.mnuFlight->menuAction(), w.mnuHelp->menuAction()}));
-    QCOMPARE(w.mnuFlight->title(), QStringLiteral("Flight"));
+    QCOMPARE(Caption(w.mnuFlight->title()), QStringLiteral("Flight"));
     const QList<QAction*> items = w.mnuFlight->actions();
     QVERIFY(items.size() >= 4);
     QCOMPARE(items.mid(0, 4), (QList<QAction*>{w.mnuSummary, w.mnuPath, w.mnuSeparateScales, w.mnuFlightExports}));
@@ -172,7 +173,7 @@ class TestFlight : public QObject {
       const char* Caption;
     } commands[] = {{w.mnuSummary, "Summary"}, {w.mnuPath, "Path"}, {w.mnuSeparateScales, "Separate scales"}};
     for (const auto& command : commands) {
-      QCOMPARE(command.Action->text(), QLatin1String(command.Caption));
+      QCOMPARE(Caption(command.Action->text()), QLatin1String(command.Caption));
       QVERIFY(command.Action->isCheckable());
       QVERIFY(!command.Action->isChecked());
       QVERIFY(command.Action->isEnabled());
@@ -238,8 +239,8 @@ class TestFlight : public QObject {
     const QList<QAction*> actions = w.mnuFlight->actions();
     const qsizetype separator = actions.indexOf(w.mnuFlightExports);
     QCOMPARE(actions.mid(separator + 1), (QList<QAction*>{w.mnuExportGPX, w.mnuExportCSV}));
-    QCOMPARE(w.mnuExportGPX->text(), QStringLiteral("Export GPX..."));
-    QCOMPARE(w.mnuExportCSV->text(), QStringLiteral("Export CSV..."));
+    QCOMPARE(Caption(w.mnuExportGPX->text()), QStringLiteral("Export GPX..."));
+    QCOMPARE(Caption(w.mnuExportCSV->text()), QStringLiteral("Export CSV..."));
     const auto exportsFollowSaves = [&w] {
       return w.mnuExportGPX->isEnabled() == w.btnSave->isEnabled() &&
              w.mnuExportCSV->isEnabled() == w.btnSave->isEnabled();
@@ -311,7 +312,10 @@ class TestFlight : public QObject {
       QCPAxisRect* pane = chart->axisRect(i);
       QCOMPARE(line->Graph()->valueAxis(), pane->axis(QCPAxis::atLeft));
       QCOMPARE(line->Graph()->keyAxis(), pane->axis(QCPAxis::atBottom));
-      QCOMPARE(w.ChartPanes()->TitleItems()[static_cast<size_t>(i)]->clipAxisRect(), pane);
+      // Its title stands on the row above it, over no plotted point of any pane.
+      const QRect title = w.ChartPanes()->TitleElements()[static_cast<size_t>(i)]->outerRect();
+      QVERIFY(title.bottom() < pane->outerRect().top());
+      for (QCPAxisRect* other : chart->axisRects()) QVERIFY(!title.intersects(other->rect()));
       if (i > 0) QVERIFY(pane->top() > chart->axisRect(i - 1)->bottom());
       // Only the bottom pane labels the shared time axis.
       QCOMPARE(pane->axis(QCPAxis::atBottom)->tickLabels(), i == 5);
@@ -468,6 +472,13 @@ class TestFlight : public QObject {
 
     const TScaleBar bar = path->ScaleBar();
     QVERIFY(bar.Pixels > 0 && bar.Pixels <= path->width() / 3.0);
+    // The scale bar and the north arrow are drawn in a band below every mark of the track.
+    const QRectF key = path->KeyBand();
+    QVERIFY(key.bottom() <= path->height() && key.height() >= path->fontMetrics().height());
+    for (size_t i = 0; i < records.size(); ++i)
+      if (track.HasPoint(i)) QVERIFY2(path->PixelOf(i).y() + 9 < key.top(), qPrintable(QString::number(i)));
+    for (int y = qCeil(key.top()); y < qFloor(key.bottom()); ++y)
+      for (int x = 0; x < path->width(); ++x) QVERIFY(image.pixelColor(x, y) != trackColor);
     QCOMPARE(bar.Pixels, bar.Metres * path->Frame().PixelsPerMetre());
     QVERIFY(bar.Text.endsWith(QStringLiteral(" m")));
   }

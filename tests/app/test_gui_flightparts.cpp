@@ -1,6 +1,8 @@
 // The pieces behind the flight panes on their own: elapsed-time labels of the time axis, the
-// window's fit to its screen, the local metre frame of the track, the nearest-point grid, the
-// path pane's frame, scale bar and track drawing, and the remembered choices.
+// window's fit to its screen and its place brought back onto the screens, the local metre frame
+// of the track, the nearest-point grid, the path pane's frame, scale bar and track drawing, the
+// remembered choices and place, the window's title and where save dialogs start.
+#include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -10,11 +12,13 @@
 #include <random>
 
 #include "app/elapsedtimeticker.h"
+#include "app/filedialogs.h"
 #include "app/flighttrack.h"
 #include "app/flightviewsettings.h"
 #include "app/nearestpointgrid.h"
 #include "app/trackdrawing.h"
 #include "app/windowfit.h"
+#include "app/windowtitle.h"
 
 namespace {
 
@@ -166,6 +170,105 @@ class TestFlightParts : public QObject {
     const QPoint position = CentredWindowPosition(fitted.grownBy(Frame), Available);
     QCOMPARE(position, Position);
     QVERIFY(Available.contains(QRect(position, fitted.grownBy(Frame))));
+  }
+
+  // A window's place from the last run on the screens of this one (each screen's available
+  // area; frame 4 left and right, 24 on top, 4 below).
+  void placeOnTheScreens_data() {
+    QTest::addColumn<QRect>("Saved");
+    QTest::addColumn<QList<QRect>>("Screens");
+    QTest::addColumn<QRect>("Placed");
+    const QRect full(0, 0, 1920, 1040), right(1920, 0, 1280, 1024), left(-1280, 100, 1280, 900);
+    QTest::newRow("on its screen: kept") << QRect(100, 80, 900, 600) << QList{full} << QRect(100, 80, 900, 600);
+    QTest::newRow("across two screens: kept")
+        << QRect(1500, 80, 900, 600) << QList{full, right} << QRect(1500, 80, 900, 600);
+    QTest::newRow("on a screen left of the primary: kept")
+        << QRect(-1000, 300, 900, 600) << QList{full, left} << QRect(-1000, 300, 900, 600);
+    QTest::newRow("its screen removed: onto the primary, same size")
+        << QRect(2500, 300, 900, 600) << QList{full} << QRect(1920 - 904, 300, 900, 600);
+    QTest::newRow("its screen left of the primary removed")
+        << QRect(-1000, 300, 900, 600) << QList{full} << QRect(4, 300, 900, 600);
+    QTest::newRow("mostly on the second screen: moved into it")
+        << QRect(2900, 500, 900, 600) << QList{full, right} << QRect(3200 - 904, 1024 - 604, 900, 600);
+    QTest::newRow("screen made smaller: shrunk and moved in")
+        << QRect(200, 100, 1700, 1000) << QList{QRect(0, 0, 1280, 770)} << QRect(4, 24, 1272, 742);
+    QTest::newRow("title bar above the screen: moved down")
+        << QRect(100, 10, 900, 600) << QList{full} << QRect(100, 24, 900, 600);
+    QTest::newRow("below the minimum size on its screen: kept")
+        << QRect(100, 100, 300, 200) << QList{full} << QRect(100, 100, 300, 200);
+    QTest::newRow("below the minimum size, its screen removed: grown to it")
+        << QRect(3000, 100, 300, 200) << QList{full} << QRect(1920 - 804, 100, 800, 450);
+    QTest::newRow("screen below the minimum size: the screen wins")
+        << QRect(50, 50, 900, 600) << QList{QRect(0, 0, 640, 400)} << QRect(4, 24, 632, 372);
+  }
+  void placeOnTheScreens() {
+    QFETCH(QRect, Saved);
+    QFETCH(QList<QRect>, Screens);
+    QFETCH(QRect, Placed);
+    const QMargins frame(4, 24, 4, 4);
+    QCOMPARE(PlacedOnScreens(Saved, Screens, frame), Placed);
+    // Wherever it goes, it is on the screens.
+    QRegion screens;
+    for (const QRect& screen : Screens) screens += screen;
+    QVERIFY(QRegion(Placed.marginsAdded(frame)).subtracted(screens).isEmpty());
+  }
+
+  void placeRoundTripAndBadValuesReadAsNone() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ventorel.conf"));
+    QSettings settings(file, QSettings::IniFormat);
+    QCOMPARE(ReadWindowPlacement(settings), TWindowPlacement{});  // a first run
+    const TWindowPlacement placement{QRect(-300, 20, 1000, 700), true};
+    WriteWindowPlacement(settings, placement);
+    QCOMPARE(ReadWindowPlacement(settings), placement);
+    const QString key = QStringLiteral("window/geometry");
+    for (const QVariant& bad : {QVariant(QStringLiteral("100,100,900,600")), QVariant(QRect(0, 0, 0, 600)),
+                                QVariant(QRect(0, 0, 900, -5)), QVariant(QRect(0, 0, 900, 2000000)),
+                                QVariant(QRect(-5000000, 0, 900, 600)), QVariant(42)}) {
+      settings.setValue(key, bad);
+      QCOMPARE(ReadWindowPlacement(settings), TWindowPlacement{});
+    }
+  }
+
+  void windowTitles_data() {
+    QTest::addColumn<QByteArray>("Name");  // as the file system gives it
+    QTest::addColumn<QString>("Title");
+    QTest::newRow("no log") << QByteArray() << "Ventorel";
+    QTest::newRow("in a folder") << QByteArray("/home/pilot/logs/2024-06-15.r") << "2024-06-15.r - Ventorel";
+    QTest::newRow("relative") << QByteArray("flight.R") << "flight.R - Ventorel";
+    QTest::newRow("UTF-8") << QByteArray("/home/pilot/Fl\xC3\xBCge/\xC3\xBC" "ber Z\xC3\xBCrich.r")
+                           << QString::fromUtf8("\xC3\xBC" "ber Z\xC3\xBCrich.r - Ventorel");
+    QTest::newRow("not UTF-8") << QByteArray("/media/card/caf\xE9.r") << QString::fromUtf8("caf\uFFFD.r - Ventorel");
+    QTest::newRow("line break and tab") << QByteArray("/home/pilot/a\nb\tc.r")
+                                        << QString::fromUtf8("a\uFFFDb\uFFFDc.r - Ventorel");
+    QTest::newRow("folder not UTF-8") << QByteArray("/m\xFF/x.r") << "x.r - Ventorel";
+  }
+  void windowTitles() {
+    QFETCH(QByteArray, Name);
+    QFETCH(QString, Title);
+    QCOMPARE(MainWindowTitle(Name.toStdString()), Title);
+  }
+
+  // A save dialog follows the log until the user saves with it elsewhere; the same folder by
+  // another name (a link, "..") is no other folder.
+  void saveFolders() {
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    QVERIFY(root.mkpath(QStringLiteral("logs")) && root.mkpath(QStringLiteral("out")));
+    const QString logs = root.filePath(QStringLiteral("logs")), out = root.filePath(QStringLiteral("out"));
+    QVERIFY(QFile::link(logs, root.filePath(QStringLiteral("link"))));
+    TSaveFolder folder;
+    QCOMPARE(folder.StartFolder(logs), logs);
+    folder.Saved(root.filePath(QStringLiteral("link/a.kml")), logs);
+    QCOMPARE(folder.StartFolder(out), out);  // saved in the log's folder: still follows the log
+    folder.Saved(root.filePath(QStringLiteral("out/../logs/b.kml")), logs);
+    QCOMPARE(folder.StartFolder(out), out);
+    folder.Saved(root.filePath(QStringLiteral("out/c.kml")), logs);
+    QCOMPARE(folder.StartFolder(logs), out);
+    QCOMPARE(folder.StartFolder(root.filePath(QStringLiteral("elsewhere"))), out);
+    folder.Saved(root.filePath(QStringLiteral("logs/d.kml")), logs);
+    QCOMPARE(folder.StartFolder(out), out);  // back to following the log (now in out)
+    QCOMPARE(folder.StartFolder(root.path()), root.path());
   }
 
   // Metres east and north of home, against distances known by hand (one degree of latitude is

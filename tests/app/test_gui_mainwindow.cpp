@@ -1,6 +1,7 @@
 // The main window driven as a user would: loading, the charts, the value hint and cursor line,
-// the series toggles, both saves with their name and filter rules, errors in the message log,
-// zoom and pan, and dropping a log on the window.
+// the series toggles, both saves with their name and filter rules and the folders their dialogs
+// start in, errors in the message log, zoom and pan, dropping a log on the window, the menus'
+// keyboard mnemonics and the title.
 #include <qcustomplot.h>
 
 #include <QAccessible>
@@ -17,16 +18,21 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 
 #include "app/chartcursor.h"
 #include "app/chartseries.h"
+#include "app/flightsummaryview.h"
 #include "app/unit_about.h"
 #include "app/unit_main.h"
 #include "export/flightconversion.h"
 #include "flightlog/flydisplay.h"
 #include "tabulon/tabulon.h"
 #include "tests/app/guitestutil.h"
+#include "tests/app/settingslocation.h"
 
 namespace {
 
@@ -47,11 +53,18 @@ class TestMainWindow : public QObject {
   Q_OBJECT
 
  private:
+  TSettingsLocation FSettings;  // the window remembers its choices and place: not in the user's settings
   std::unique_ptr<QTemporaryDir> FDir;
   std::unique_ptr<TfrmMain> FWindow;
   TScriptedDialogs* FDialogs = nullptr;
 
   QDir Dir() const { return QDir(FDir->path()); }
+
+  // A folder under the test's folder, made when missing.
+  QString Folder(const QString& Name) const {
+    Dir().mkpath(Name);
+    return Dir().filePath(Name);
+  }
 
   // Loads Path through "Load *.r" with the dialog answered.
   void Load(const QString& Path) {
@@ -120,13 +133,13 @@ class TestMainWindow : public QObject {
                  {W.mnuClose, "Close", QKeySequence(Qt::ALT | Qt::Key_X), true},
                  {W.mnuAbout, "About", QKeySequence(), true}};
     for (const TItem& I : Items) {
-      QCOMPARE(I.Action->text(), QLatin1String(I.Caption));
+      QCOMPARE(Caption(I.Action->text()), QLatin1String(I.Caption));
       QCOMPARE(I.Action->shortcut(), I.Shortcut);
       QCOMPARE(I.Action->isEnabled(), I.Enabled);
     }
     QVERIFY(W.MenuItem2->isSeparator());
-    QCOMPARE(W.mnuFile->title(), QStringLiteral("File"));
-    QCOMPARE(W.mnuHelp->title(), QStringLiteral("?"));
+    QCOMPARE(Caption(W.mnuFile->title()), QStringLiteral("File"));
+    QCOMPARE(Caption(W.mnuHelp->title()), QStringLiteral("?"));
     QCOMPARE(W.mnuFile->actions(),
              (QList<QAction*>{W.mnuLoadR, W.mnuSaveXMLSS, W.mnuSaveKML, W.MenuItem2, W.mnuClose}));
 
@@ -600,6 +613,138 @@ class TestMainWindow : public QObject {
       QCOMPARE(Got->RowCount(), Expected->RowCount());
       QCOMPARE(Got->Cell(1, 0)->Data(), Expected->Cell(1, 0)->Data());
     }
+  }
+
+  // Each menu and each of its commands has a mnemonic letter of its own; a screen reader still
+  // says the plain caption.
+  void menusHaveMnemonics() {
+    TfrmMain& W = *FWindow;
+    QList<QKeySequence> MenuKeys;
+    const QList<QMenu*> Menus{W.mnuFile, W.mnuFlight, W.mnuHelp};
+    for (QMenu* Menu : Menus) {
+      const QKeySequence Key = QKeySequence::mnemonic(Menu->title());
+      QVERIFY2(!Key.isEmpty() && !MenuKeys.contains(Key), qPrintable(Menu->title()));
+      MenuKeys << Key;
+      QList<QKeySequence> ItemKeys;
+      const QList<QAction*> Items = Menu->actions();
+      QAccessibleInterface* Accessible = QAccessible::queryAccessibleInterface(Menu);
+      QCOMPARE(Accessible->childCount(), Items.size());
+      for (qsizetype i = 0; i < Items.size(); ++i) {
+        if (Items[i]->isSeparator()) continue;
+        const QKeySequence ItemKey = QKeySequence::mnemonic(Items[i]->text());
+        QVERIFY2(!ItemKey.isEmpty() && !ItemKeys.contains(ItemKey), qPrintable(Items[i]->text()));
+        ItemKeys << ItemKey;
+        QCOMPARE(Accessible->child(static_cast<int>(i))->text(QAccessible::Name), Caption(Items[i]->text()));
+      }
+    }
+    QAccessibleInterface* Bar = QAccessible::queryAccessibleInterface(W.MainMenu);
+    QCOMPARE(Bar->childCount(), 3);
+    for (int i = 0; i < 3; ++i) QCOMPARE(Bar->child(i)->text(QAccessible::Name), Caption(Menus[i]->title()));
+  }
+
+  // Alt and a letter open each menu ("?" is no letter: H, as Help elsewhere); in an open menu a
+  // command's letter chooses it.
+  void altAndALetterOpenTheMenus_data() {
+    QTest::addColumn<int>("Key");
+    QTest::addColumn<QString>("Menu");
+    QTest::newRow("Alt+F: File") << int(Qt::Key_F) << "mnuFile";
+    QTest::newRow("Alt+L: Flight") << int(Qt::Key_L) << "mnuFlight";
+    QTest::newRow("Alt+H: ?") << int(Qt::Key_H) << "mnuHelp";
+  }
+  void altAndALetterOpenTheMenus() {
+    QFETCH(int, Key);
+    QFETCH(QString, Menu);
+    QApplication::setActiveWindow(FWindow.get());
+    QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    auto* Opened = FWindow->findChild<QMenu*>(Menu);
+    QVERIFY(Opened);
+    QTest::keyClick(FWindow.get(), static_cast<Qt::Key>(Key), Qt::AltModifier);
+    QTRY_VERIFY(Opened->isVisible());
+    if (Opened == FWindow->mnuFlight) {
+      QTest::keyClick(Opened, Qt::Key_U);  // S&ummary
+      QTRY_VERIFY(!Opened->isVisible());
+      QVERIFY(FWindow->mnuSummary->isChecked());
+      QVERIFY(FWindow->FlightSummary->isVisible());
+      FWindow->mnuSummary->trigger();  // off again for the next run
+      return;
+    }
+    QTest::keyClick(Opened, Qt::Key_Escape);
+    QTRY_VERIFY(!Opened->isVisible());
+  }
+
+  // The title names the log the window shows, by its file name; a load that fails keeps it.
+  void titleNamesTheShownLog() {
+    QCOMPARE(FWindow->windowTitle(), QStringLiteral("Ventorel"));
+    Load(WriteFlight(Dir(), QStringLiteral("k.r"), 20));
+    QCOMPARE(FWindow->windowTitle(), QStringLiteral("k.r - Ventorel"));
+    Load(Dir().filePath(QStringLiteral("missing.r")));
+    QCOMPARE(FWindow->windowTitle(), QStringLiteral("k.r - Ventorel"));
+    Load(WriteFlight(QDir(Folder(QStringLiteral("logs of june"))), QStringLiteral("flight 2.R"), 1));
+    QCOMPARE(FWindow->windowTitle(), QStringLiteral("flight 2.R - Ventorel"));
+    // A name that is not UTF-8 (Latin-1 from an old card), as the command line gives it: it loads,
+    // and the title shows what cannot be read as U+FFFD.
+    TFlightGenOptions Options;
+    Options.Records = 30;
+    const std::string Native = QFile::encodeName(Dir().path()).toStdString() + "/caf\xE9.r";
+    std::ofstream(Native, std::ios::binary) << GenerateFlightLog(Options);
+    FWindow->OpenNativeLogFile(Native);
+    QCOMPARE(FWindow->SerSpeed->Count(), size_t{30});
+    QCOMPARE(FWindow->windowTitle(), QString::fromUtf8("caf\xEF\xBF\xBD.r - Ventorel"));
+    QVERIFY(LogLines(*FWindow).size() == 1);  // only the missing log's line
+    std::filesystem::remove(Native);  // QTemporaryDir cannot name it to remove it
+  }
+
+  // A save or export dialog starts in the shown log's folder until the user saves with it
+  // somewhere else; then it starts where it saved last, until a save in the log's folder makes it
+  // follow the log again. Each dialog keeps its own folder.
+  void saveDialogsStartInTheLogsFolder_data() {
+    QTest::addColumn<QString>("Dialog");
+    QTest::addColumn<QString>("Extension");
+    QTest::newRow("report") << "SDXML" << ".ods";
+    QTest::newRow("KML") << "SDKML" << ".kml";
+    QTest::newRow("GPX") << "SDGPX" << ".gpx";
+    QTest::newRow("CSV") << "SDCSV" << ".csv";
+  }
+  void saveDialogsStartInTheLogsFolder() {
+    QFETCH(QString, Dialog);
+    QFETCH(QString, Extension);
+    TfrmMain& W = *FWindow;
+    const std::map<QString, QAction*> Commands{
+        {"SDXML", W.mnuSaveXMLSS}, {"SDKML", W.mnuSaveKML}, {"SDGPX", W.mnuExportGPX}, {"SDCSV", W.mnuExportCSV}};
+    // Runs Name's dialog answered with Answer ("" cancels) and returns it as it was shown.
+    auto Run = [&](const QString& Name, const QString& Answer) {
+      if (!Answer.isEmpty()) FDialogs->Answer(Answer);
+      Commands.at(Name)->trigger();
+      const TFileDialog Shown = FDialogs->Shown.back();
+      [&] { QCOMPARE(Shown.Name, Name); }();
+      return Shown;
+    };
+    const QString A = Folder("a"), B = Folder("b"), C = Folder("c"), Elsewhere = Folder("elsewhere");
+    Load(WriteFlight(QDir(A), QStringLiteral("flight.r"), 20));
+    QCOMPARE(Run(Dialog, "").Directory, A);
+    QCOMPARE(Run(Dialog, "").Directory, A);  // a cancel changes nothing
+    QCOMPARE(Run(Dialog, A + "/one" + Extension).Directory, A);
+    QCOMPARE(Run(Dialog, Elsewhere + "/two" + Extension).Directory, A);
+    TFileDialog Shown = Run(Dialog, "");
+    QCOMPARE(Shown.Directory, Elsewhere);
+    Load(WriteFlight(QDir(B), QStringLiteral("flight.r"), 20));
+    Shown = Run(Dialog, B + "/three" + Extension);
+    QCOMPARE(Shown.Directory, Elsewhere);  // where it saved last, not the new log's folder
+    if (Dialog == "SDXML") {
+      QCOMPARE(Shown.FileName, QString());  // the report's dialog clears its name
+    } else {
+      QCOMPARE(Shown.FileName, Elsewhere + "/two" + Extension);  // the name chosen the time before
+    }
+    Load(WriteFlight(QDir(C), QStringLiteral("flight.r"), 20));
+    Shown = Run(Dialog, "");
+    QCOMPARE(Shown.Directory, C);  // saved in its log's folder: follows the log again
+    if (Dialog != "SDXML") QCOMPARE(Shown.FileName, C + "/three" + Extension);
+    for (const QString& Name : {A + "/one", Elsewhere + "/two", B + "/three"})
+      QVERIFY2(QFileInfo::exists(Name + Extension), qPrintable(Name + Extension));
+    QVERIFY(LogLines(W).isEmpty());
+    // The other dialogs were never used: they start in the log's folder.
+    for (const auto& [Name, Command] : Commands)
+      if (Name != Dialog) QCOMPARE(Run(Name, "").Directory, C);
   }
 
   void aboutBoxIsModalAndOwned() {

@@ -1,7 +1,8 @@
 // The main window on the screen it is given (the test runs on a 1600 x 1000 screen, as it is and
-// scaled by 2, and on a screen smaller than the window's minimum size): it opens inside the screen, can be made as small as its minimum size, keeps its
-// size when a log is loaded, and down to its minimum size the parts of the right panel never
-// overlap.
+// scaled by 2, and on a screen smaller than the window's minimum size): it opens inside the
+// screen, can be made as small as its minimum size, keeps its size when a log is loaded, down to
+// its minimum size the parts of the right panel never overlap, and it opens where it was closed
+// the run before, maximised or not, brought back onto the screen when that is no longer there.
 #include <qcustomplot.h>
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <memory>
 
 #include "app/chartlegend.h"
+#include "app/flightviewsettings.h"
 #include "app/unit_main.h"
 #include "app/windowfit.h"
 #include "tests/app/guitestutil.h"
@@ -49,6 +51,11 @@ class TestWindowFit : public QObject {
   std::unique_ptr<TfrmMain> FWindow;
 
   QRect Available() const { return FWindow->screen()->availableGeometry(); }
+  QMargins Frame() const {
+    const QRect outer = FWindow->frameGeometry(), inner = FWindow->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+  }
 
   // A flight loaded and the mouse over the chart, so that the hint shows its six lines.
   void LoadAndHint() {
@@ -109,6 +116,79 @@ class TestWindowFit : public QObject {
              qPrintable(QStringLiteral("the layout needs %1 x %2").arg(needed.width()).arg(needed.height())));
     FWindow->resize(300, 200);
     QCOMPARE(FWindow->size(), minimum);
+  }
+
+  // Closed somewhere, the window opens there in the next run; closed maximised, it opens
+  // maximised and goes back to where it was when it is restored.
+  void placeRememberedAcrossRuns() {
+    TSettingsLocation runs;
+    FWindow = std::make_unique<TfrmMain>();
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    const QRect available = Available();
+    const QMargins frame = Frame();
+    // A size and place of the user's: smaller than as opened where the screen has room for that,
+    // off the centre, on the screen.
+    const QSize size = (FWindow->size() - QSize(60, 40)).expandedTo(FWindow->minimumSize());
+    const QSize free = available.size() - size.grownBy(frame);
+    const QPoint offset(std::max(free.width() / 5, 0), std::max(free.height() / 5, 0));
+    const QRect chosen(available.topLeft() + QPoint(frame.left(), frame.top()) + offset, size);
+    FWindow->setGeometry(chosen);
+    QApplication::processEvents();
+    QCOMPARE(FWindow->geometry(), chosen);
+    FWindow->close();
+
+    FWindow = std::make_unique<TfrmMain>();
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    QCOMPARE(FWindow->geometry(), chosen);
+    QVERIFY(!FWindow->isMaximized());
+    FWindow->showMaximized();
+    QTRY_VERIFY(FWindow->isMaximized());
+    FWindow->close();
+
+    FWindow = std::make_unique<TfrmMain>();
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    QVERIFY(FWindow->isMaximized());
+    QTRY_COMPARE(FWindow->frameGeometry().size(), available.size());
+    FWindow->showNormal();
+    QTRY_COMPARE(FWindow->geometry(), chosen);
+    FWindow->close();
+    FWindow = std::make_unique<TfrmMain>();  // for cleanup, at the settings of the other tests
+    FSettings.Use();
+  }
+
+  // A place kept from a run on other screens (a second screen since removed, a larger screen)
+  // comes back onto this screen, at the size it had where that fits.
+  void placeOffTheScreenComesBack_data() {
+    QTest::addColumn<QPoint>("Offset");  // from the screen's top-left corner
+    QTest::addColumn<QSize>("Size");     // QSize(): 60 less than the screen in each direction
+    QTest::newRow("on a screen to the right") << QPoint(5000, 100) << QSize(820, 460);
+    QTest::newRow("on a screen to the left") << QPoint(-2000, 0) << QSize(820, 460);
+    QTest::newRow("half past the bottom edge") << QPoint(20, 300) << QSize(820, 460);
+    QTest::newRow("title bar above the screen") << QPoint(20, -8) << QSize(820, 460);
+    QTest::newRow("larger than the screen") << QPoint(0, 0) << QSize(4000, 3000);
+  }
+  void placeOffTheScreenComesBack() {
+    QFETCH(QPoint, Offset);
+    QFETCH(QSize, Size);
+    TSettingsLocation runs;
+    const QRect available = Available();
+    const QRect kept(available.topLeft() + Offset, Size);
+    WriteWindowPlacement(*OpenWindowSettings(), {kept, false});
+    FWindow = std::make_unique<TfrmMain>();
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    const QRect opened = FWindow->frameGeometry();
+    QVERIFY2(available.contains(opened),
+             qPrintable(QStringLiteral("window %1,%2 %3x%4 on %5x%6")
+                            .arg(opened.x()).arg(opened.y()).arg(opened.width()).arg(opened.height())
+                            .arg(available.width()).arg(available.height())));
+    const QSize room = available.size().shrunkBy(Frame());
+    QCOMPARE(FWindow->size(), Size.boundedTo(room).expandedTo(FWindow->minimumSize()));
+    FWindow = std::make_unique<TfrmMain>();
+    FSettings.Use();
   }
 
   void loadingNeverResizes() {

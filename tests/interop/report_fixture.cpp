@@ -284,15 +284,19 @@ std::vector<TConvertedFlight> ConvertMatrix(const fs::path& Dir) {
       f.Sheets.emplace_back("ventorel .xml", cliXml);
 
       std::vector<std::string> outputs = {(Dir / (f.Name + " (ventorel-export).xml")).string(),
-                                          (Dir / (f.Name + " (ventorel-export, ods).ods")).string()};
-      if (records > 0) {
-        f.Kml = Dir / (f.Name + " (ventorel-export).kml");
-        outputs.push_back(f.Kml.string());
-      }
+                                          (Dir / (f.Name + " (ventorel-export, ods).ods")).string(),
+                                          (Dir / (f.Name + " (ventorel-export).kml")).string()};
       const TRunResult batch = RunVentorelExport(f.Log.string(), outputs);
-      EXPECT_EQ(batch.ExitCode, 0) << "ventorel-export " << f.Log << "\n" << batch.Err;
-      f.Sheets.emplace_back("ventorel-export .xml", outputs[0]);
-      f.Sheets.emplace_back("ventorel-export .ods", outputs[1]);
+      if (records == 0) {
+        // A log without a record holds no flight: ventorel-export writes nothing for it.
+        EXPECT_EQ(batch.ExitCode, 1) << "ventorel-export " << f.Log << "\n" << batch.Err;
+        for (const std::string& output : outputs) EXPECT_FALSE(fs::exists(output)) << output;
+      } else {
+        EXPECT_EQ(batch.ExitCode, 0) << "ventorel-export " << f.Log << "\n" << batch.Err;
+        f.Sheets.emplace_back("ventorel-export .xml", outputs[0]);
+        f.Sheets.emplace_back("ventorel-export .ods", outputs[1]);
+        f.Kml = outputs[2];
+      }
       flights.push_back(std::move(f));
     }
   }

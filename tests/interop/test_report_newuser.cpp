@@ -168,44 +168,48 @@ TEST(NewUser, TruncatedLogConvertsTheRecordsBeforeTheCut) {
 
     const TRunResult cli = RunVentorel(log.string(), (folder / "cli.xml").string());
     EXPECT_EQ(cli.ExitCode, 0) << cli.Err;
-    std::vector<std::string> outputs = {(folder / "out.xml").string(), (folder / "out.ods").string()};
-    if (c.RecordsKept > 0) outputs.push_back((folder / "out.kml").string());
+    const std::vector<std::string> outputs = {(folder / "out.xml").string(), (folder / "out.ods").string(),
+                                              (folder / "out.kml").string()};
     const TRunResult batch = RunVentorelExport(log.string(), outputs);
-    EXPECT_EQ(batch.ExitCode, 0) << batch.Err;
-    EXPECT_NE(batch.Err.find("Error: Wrong length!"), std::string::npos)
-        << "the cut is not reported: " << batch.Err;
+    std::vector<fs::path> sheets = {folder / "cli.xml"};
+    if (c.RecordsKept == 0) {
+      // No record before the cut: no flight, so ventorel-export fails and writes nothing.
+      EXPECT_EQ(batch.ExitCode, 1);
+      EXPECT_EQ(batch.Err, log.string() + ": no flight records: the log holds its header and no record\n");
+      for (const std::string& output : outputs) EXPECT_FALSE(fs::exists(output)) << output;
+    } else {
+      EXPECT_EQ(batch.ExitCode, 0) << batch.Err;
+      EXPECT_EQ(batch.Err, log.string() + ": warning: the log is cut short; using the " + std::to_string(c.RecordsKept) +
+                               " records before the cut\n");
+      sheets.insert(sheets.end(), {outputs[0], outputs[1]});
+    }
 
     if (!Have("ssconvert")) continue;
     const TLogContent content =
         ContentOf(options, std::vector<TFlyOSDRecord>(records.begin(), records.begin() + c.RecordsKept));
-    for (const fs::path& sheet : {folder / "cli.xml", fs::path(outputs[0]), fs::path(outputs[1])})
-      ExpectGnumericReads(sheet, content, log.string(), folder);
+    for (const fs::path& sheet : sheets) ExpectGnumericReads(sheet, content, log.string(), folder);
     if (c.RecordsKept > 0 && Have("ogr2ogr")) ExpectGdalReads(outputs[2], content);
   }
   SKIP_READ_BACK_WITHOUT("ssconvert");
 }
 
-TEST(NewUser, EmptyLogGivesTheHeaderBlockAndTitlesOnlyAndNoPath) {
+// `ventorel LOG OUT` writes the report of an empty log (header block and titles); ventorel-export
+// calls it a log without a flight, says so in one line and writes nothing.
+TEST(NewUser, EmptyLogGivesTheHeaderBlockAndTitlesOnlyFromVentorelAndNothingFromVentorelExport) {
   TTempDir dir;
   const fs::path log = dir.Path() / "leer.r";
   WriteBytes(log, "");
   const fs::path cliXml = dir.Path() / "cli.xml";
   const TRunResult cli = RunVentorel(log.string(), cliXml.string());
   EXPECT_EQ(cli.ExitCode, 0) << cli.Err;
-  const fs::path xml = dir.Path() / "out.xml", ods = dir.Path() / "out.ods";
-  const TRunResult batch = RunVentorelExport(log.string(), {xml.string(), ods.string()});
-  EXPECT_EQ(batch.ExitCode, 0) << batch.Err;
-
-  // A path without a single point cannot be drawn: the KML is refused in plain words.
-  const fs::path kml = dir.Path() / "out.kml";
-  const TRunResult path = RunVentorelExport(log.string(), {kml.string()});
-  EXPECT_EQ(path.ExitCode, 1);
-  EXPECT_FALSE(path.Err.empty());
-  EXPECT_FALSE(fs::exists(kml));
+  const TRunResult batch = RunVentorelExport(log.string(), {"out.xml", "out.ods", "out.kml"}, dir.Path());
+  EXPECT_EQ(batch.ExitCode, 1);
+  EXPECT_EQ(batch.Err, log.string() + ": no flight records: the file is empty\n");
+  EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"cli.xml", "leer.r"}));
 
   SKIP_READ_BACK_WITHOUT("ssconvert");
   const TLogContent empty;  // version 0, no header, no records: "Time:" 00:00:00
-  for (const fs::path& sheet : {cliXml, xml, ods}) ExpectGnumericReads(sheet, empty, log.string(), dir.Path());
+  ExpectGnumericReads(cliXml, empty, log.string(), dir.Path());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -317,7 +318,9 @@ TEST_F(UnreadableLogTest, ConversionsFailAndKeepTheOldOutput) {
       std::string output;
       const int code = RunProgram(VENTOREL_EXPORT_PROGRAM, {c.Log.string(), (out / (std::string("report") + extension)).string()}, &output);
       EXPECT_EQ(code, 1) << c.Situation << ", ventorel-export to " << extension << ": " << output;
-      EXPECT_NE(output.find("ventorel-export: cannot read " + c.Log.string()), std::string::npos) << c.Situation << ": " << output;
+      const std::string said = fs::is_directory(c.Log) ? ": not a flight log: it is a folder\n" : ": cannot read: ";
+      EXPECT_EQ(output.find(c.Log.string() + said), 0u) << c.Situation << ": " << output;
+      EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << c.Situation << ": one line\n" << output;
     }
     // All three at once: the log is read once, nothing is written.
     EXPECT_EQ(RunProgram(VENTOREL_EXPORT_PROGRAM, {c.Log.string(), (out / "report.xml").string(), (out / "report.ods").string(),

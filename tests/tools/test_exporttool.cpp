@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,7 @@ TEST(ExportTool, OptionsAndUsageErrors) {
       {{"flight.r"}, 2, "", "at least one output"},
       {{"flight.r", "out.txt"}, 2, "", "out.txt: unknown output format"},
       {{"--bogus", "flight.r", "out.xml"}, 2, "", "Usage: ventorel-export"},
-      {{"missing.r", "out.xml"}, 1, "", "cannot read missing.r"},
+      {{"missing.r", "out.xml"}, 1, "", "missing.r: cannot read: "},
       {{"flight.r", "out.xml", "out.ods", "out.kml"}, 0, "", ""},
       {{"flight.r", "out.GPX", "out.csv"}, 0, "", ""},
   };
@@ -196,8 +198,10 @@ TEST(ExportToolSummary, EachFormAndALogThatCannotBeOpened) {
 
   testsupport::TRunResult run = RunExport({"--summary", "--json", "one.r", "missing.r", "cut.r"}, dir.Path());
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_NE(run.Err.find("cannot read missing.r"), std::string::npos) << run.Err;
-  EXPECT_NE(run.Err.find("cut.r: Error: Wrong length!"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("missing.r: cannot read: "), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("cut.r: warning: the log is cut short; using the 20 records before the cut\n"),
+            std::string::npos)
+      << run.Err;
   EXPECT_EQ(run.Out.rfind("[{\"file\":\"one.r\",\"records\":40,", 0), 0u) << run.Out;
   EXPECT_NE(run.Out.find("},{\"file\":\"cut.r\",\"records\":20,"), std::string::npos) << run.Out;
   EXPECT_EQ(run.Out.find("missing"), std::string::npos);
@@ -218,6 +222,209 @@ TEST(ExportToolSummary, EachFormAndALogThatCannotBeOpened) {
                                                 std::vector<std::string>{"--summary", "--to", "xml", "one.r"},
                                                 std::vector<std::string>{"--summary"}})
     EXPECT_EQ(RunExport(usage, dir.Path()).ExitCode, 2) << usage.front() << " " << usage.back();
+}
+
+}  // namespace
+
+namespace {
+
+// What a card may hold besides good flights, each with the one line every form says about it
+// ("NAME: " and this) and the records it converts to; none for a failed log. Built in code: the
+// sample generator's logs, cut or changed.
+struct TOddLog {
+  std::string Name;
+  std::optional<std::string> Bytes;  // nullopt: a folder of that name
+  std::string Said;                  // empty: nothing is said
+  int Records;                       // 0: the log fails and nothing is written for it
+};
+
+std::string SampleLogOf(int Version, int Records) {
+  TFlightGenOptions options;
+  options.Version = Version;
+  options.Records = Records;
+  return GenerateFlightLog(options);
+}
+
+// A 512-byte block with this tag and record count byte, zeros after.
+std::string Block(char Tag, char Count) {
+  std::string block(512, '\0');
+  block[0] = Tag;
+  block[1] = Count;
+  return block;
+}
+
+std::vector<TOddLog> OddLogs() {
+  const std::string v1 = SampleLogOf(1, 40);
+  const std::string v2 = SampleLogOf(2, 40);
+  const std::string noBlock = "no flight records: none of the log's blocks holds a record";
+  return {
+      {"empty.r", "", "no flight records: the file is empty", 0},
+      {"byte.r", "\x02", "no flight records: the file is too short for one record", 0},
+      {"short.r", v1.substr(0, 31), "no flight records: the file is too short for one record", 0},
+      {"notes.r", "Flight notes: gusty, landed at 10:42.\n", "not a flight log: no known log version and no record", 0},
+      {"cuthead.r", v2.substr(0, 18), "no flight records: the file ends inside the log header", 0},
+      {"header.r", v2.substr(0, 512), "no flight records: the log holds its header and no record", 0},
+      {"firstcut.r", v2.substr(0, 512 + 2 + 29), "no flight records: the log holds its header and no record", 0},
+      // Blocks of another tag, and of the log's tag with an impossible count.
+      {"foreign.r", v2.substr(0, 512) + Block('\x09', '\x05') + Block('\x02', '\xC8'), noBlock, 0},
+      {"blank.r", Block('\x01', '\0') + Block('\x01', '\0'), noBlock, 0},
+      {"folder.r", std::nullopt, "not a flight log: it is a folder", 0},
+      {"cut.r", v2.substr(0, 512 + 512 + 2 + 3 * 30 + 7), "warning: the log is cut short; using the 20 records before the cut", 20},
+      {"cutone.r", v2.substr(0, 512 + 2 + 30 + 5), "warning: the log is cut short; using the 1 record before the cut", 1},
+      {"odd.r", SampleLogOf(3, 5), "warning: unknown log version 3, read as version 1; using its 5 records", 5},
+      {"oddcut.r", SampleLogOf(3, 40).substr(0, 512 + 2 + 2 * 30 + 1),
+       "warning: unknown log version 3, read as version 1, and the log is cut short; using the 19 records before the cut", 19},
+      {"good.r", v2, "", 40},
+  };
+}
+
+void WriteOddLogs(const fs::path& Dir, const std::vector<TOddLog>& Logs) {
+  for (const TOddLog& log : Logs) {
+    if (log.Bytes) {
+      WriteBytes(Dir / log.Name, *log.Bytes);
+    } else {
+      fs::create_directory(Dir / log.Name);
+    }
+  }
+}
+
+std::string Stem(const std::string& Name) { return Name.substr(0, Name.size() - 2); }
+
+// The line said about Log, with its line end; empty when nothing is said.
+std::string SaidLine(const TOddLog& Log) { return Log.Said.empty() ? "" : Log.Name + ": " + Log.Said + "\n"; }
+
+// The lines of Text, sorted.
+std::vector<std::string> SortedLines(const std::string& Text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < Text.size();) {
+    const size_t end = Text.find('\n', at);
+    lines.push_back(Text.substr(at, end - at));
+    at = end == std::string::npos ? Text.size() : end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+size_t CountOf(const std::string& Text, const std::string& Piece) {
+  size_t count = 0;
+  for (size_t at = Text.find(Piece); at != std::string::npos; at = Text.find(Piece, at + Piece.size())) ++count;
+  return count;
+}
+
+TEST(ExportToolOddLogs, OneLogFailsWithOneLineAndWritesNothingOrConvertsAfterOneWarning) {
+  const std::vector<TOddLog> logs = OddLogs();
+  TTempDir dir;
+  WriteOddLogs(dir.Path(), logs);
+  for (const TOddLog& log : logs) {
+    SCOPED_TRACE(log.Name);
+    const std::string stem = Stem(log.Name);
+    const std::vector<std::string> outputs = {stem + ".xml", stem + ".ods", stem + ".kml", stem + ".gpx", stem + ".csv"};
+    std::vector<std::string> arguments = {log.Name};
+    arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+    const testsupport::TRunResult run = RunExport(arguments, dir.Path());
+    EXPECT_EQ(run.ExitCode, log.Records == 0 ? 1 : 0);
+    EXPECT_EQ(run.Err, SaidLine(log));
+    EXPECT_EQ(run.Out, "");
+    for (const std::string& output : outputs) EXPECT_EQ(fs::exists(dir / output), log.Records > 0) << output;
+    if (log.Records > 0) {
+      EXPECT_EQ(CountOf(ReadBytes(dir / (stem + ".csv")), "\r\n"), static_cast<size_t>(log.Records) + 1);
+    }
+  }
+}
+
+TEST(ExportToolOddLogs, BatchCountsLogsWithoutAFlightAsFailedAndConvertsTheOthers) {
+  const std::vector<TOddLog> logs = OddLogs();
+  TTempDir dir;
+  WriteOddLogs(dir.Path(), logs);
+  std::vector<std::string> arguments = {"--to", "xml,gpx,csv", "--out-dir", "out", "--jobs", "2"};
+  std::string expectedErr;
+  std::vector<std::string> expectedOutputs;
+  size_t converted = 0;
+  for (const TOddLog& log : logs) {
+    arguments.push_back(log.Name);
+    expectedErr += SaidLine(log);
+    if (log.Records == 0) continue;
+    ++converted;
+    for (const char* extension : {".csv", ".gpx", ".xml"}) expectedOutputs.push_back(Stem(log.Name) + extension);
+  }
+  // A folder named with a trailing slash fails the same way.
+  fs::create_directory(dir / "photos");
+  arguments.push_back("photos/");
+  expectedErr += "photos/: not a flight log: it is a folder\n";
+  expectedErr += std::to_string(converted) + " converted, " + std::to_string(logs.size() - converted + 1) + " failed\n";
+
+  const testsupport::TRunResult run = RunExport(arguments, dir.Path());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(SortedLines(run.Err), SortedLines(expectedErr)) << run.Err;
+  EXPECT_EQ(LastLine(run.Err), LastLine(expectedErr));
+  std::sort(expectedOutputs.begin(), expectedOutputs.end());
+  EXPECT_EQ(testsupport::ListFolder(dir / "out"), expectedOutputs);
+  EXPECT_EQ(CountOf(ReadBytes(dir / "out" / "cut.csv"), "\r\n"), 21u);
+
+  // Only converted logs: exit code 0, warnings and all.
+  const testsupport::TRunResult good = RunExport({"--to", "csv", "--out-dir", "again", "cut.r", "good.r"}, dir.Path());
+  EXPECT_EQ(good.ExitCode, 0) << good.Err;
+  EXPECT_EQ(good.Err, "cut.r: warning: the log is cut short; using the 20 records before the cut\n2 converted, 0 failed\n");
+}
+
+TEST(ExportToolOddLogs, SummaryLeavesLogsWithoutAFlightOut) {
+  const std::vector<TOddLog> logs = OddLogs();
+  TTempDir dir;
+  WriteOddLogs(dir.Path(), logs);
+  std::vector<std::string> names;
+  std::string expectedErr;
+  nlohmann::json expectedFiles = nlohmann::json::array();
+  for (const TOddLog& log : logs) {
+    names.push_back(log.Name);
+    expectedErr += SaidLine(log);
+    if (log.Records > 0) expectedFiles.push_back({log.Name, log.Records});
+  }
+  const auto run = [&](const char* Form, const std::vector<std::string>& Logs) {
+    std::vector<std::string> arguments = {"--summary"};
+    if (*Form) arguments.push_back(Form);
+    arguments.insert(arguments.end(), Logs.begin(), Logs.end());
+    return RunExport(arguments, dir.Path());
+  };
+
+  for (const char* form : {"--json", "--csv", ""}) {
+    SCOPED_TRACE(*form ? form : "text");
+    const testsupport::TRunResult all = run(form, names);
+    EXPECT_EQ(all.ExitCode, 1);
+    EXPECT_EQ(all.Err, expectedErr);
+    if (std::string(form) == "--json") {
+      nlohmann::json files = nlohmann::json::array();
+      for (const nlohmann::json& summary : nlohmann::json::parse(all.Out)) files.push_back({summary["file"], summary["records"]});
+      EXPECT_EQ(files, expectedFiles) << all.Out;
+    } else if (std::string(form) == "--csv") {
+      const testsupport::TTable rows = testsupport::ParseCsv(all.Out);
+      ASSERT_EQ(rows.size(), expectedFiles.size() + 1) << all.Out;
+      for (size_t i = 0; i < expectedFiles.size(); ++i) {
+        EXPECT_EQ(rows[i + 1].at(0), expectedFiles[i][0].get<std::string>());
+        EXPECT_EQ(rows[i + 1].at(1), std::to_string(expectedFiles[i][1].get<int>()));
+      }
+    } else {
+      nlohmann::json files = nlohmann::json::array();
+      for (const std::string& line : SortedLines(all.Out)) {
+        if (line.starts_with("File:")) files.push_back(line.substr(line.find_first_not_of(' ', 5)));
+      }
+      nlohmann::json expectedNames = nlohmann::json::array();
+      for (const nlohmann::json& file : expectedFiles) expectedNames.push_back(file[0]);
+      std::sort(expectedNames.begin(), expectedNames.end());
+      EXPECT_EQ(files, expectedNames) << all.Out;
+    }
+
+    // Every log failed: an empty JSON array, the CSV header alone, no text.
+    const testsupport::TRunResult none = run(form, {"empty.r", "folder.r", "notes.r"});
+    EXPECT_EQ(none.ExitCode, 1);
+    EXPECT_EQ(none.Err,
+              "empty.r: no flight records: the file is empty\nfolder.r: not a flight log: it is a folder\n"
+              "notes.r: not a flight log: no known log version and no record\n");
+    const std::string goodCsv = run("--csv", {"good.r"}).Out;
+    const std::string expectedOut = std::string(form) == "--json"  ? "[]\n"
+                                    : std::string(form) == "--csv" ? goodCsv.substr(0, goodCsv.find("\r\n") + 2)
+                                                                   : "";
+    EXPECT_EQ(none.Out, expectedOut);
+  }
 }
 
 }  // namespace

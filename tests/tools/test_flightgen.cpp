@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flightlog/flydisplay.h"
@@ -239,16 +240,20 @@ TEST(FlightGen, RejectsOptionsThatDescribeNoLog) {
 
 // ------------------------------------------------------------------ the command line
 
-// Runs the tool with Arguments (no shell in between) and returns its exit code.
-int RunTool(std::vector<std::string> Arguments) {
+// Runs the tool with Arguments (no shell in between) in WorkDir when given.
+testsupport::TRunResult RunToolFor(std::vector<std::string> Arguments, const std::filesystem::path& WorkDir = {}) {
   Arguments.insert(Arguments.begin(), VENTOREL_FLIGHTGEN);
-  const testsupport::TRunResult run = testsupport::RunProgram(Arguments, {}, {}, std::chrono::seconds(60));
+  const testsupport::TRunResult run = testsupport::RunProgram(Arguments, WorkDir, {}, std::chrono::seconds(60));
   EXPECT_FALSE(run.TimedOut);
-  return run.ExitCode;
+  return run;
 }
 
+// Runs the tool with Arguments and returns its exit code.
+int RunTool(std::vector<std::string> Arguments) { return RunToolFor(std::move(Arguments)).ExitCode; }
+
 TEST(FlightGenTool, WritesTheLogItsOptionsDescribe) {
-  const std::string path = testing::TempDir() + "flightgen_tool.r";
+  const testsupport::TTempDir dir;
+  const std::string path = (dir / "flightgen_tool.r").string();
   ASSERT_EQ(RunTool({"--records", "100", "--log-version", "1", "--seed", "9", "--lat", "-33.8688", "--lon", "151.2093",
                      "--start", "2023-01-02 03:04:05", "--tz", "-3", "--short-every", "2", path}),
             0);
@@ -268,14 +273,65 @@ TEST(FlightGenTool, WritesTheLogItsOptionsDescribe) {
   o.ShortBlockEvery = 2;
   EXPECT_EQ(ReadBytes(path), GenerateFlightLog(o));
 
-  ASSERT_EQ(RunTool({"--start", "2023-01-02 03:04:05", "--tz", "-3", path}), 0);
+  ASSERT_EQ(RunTool({"--force", "--start", "2023-01-02 03:04:05", "--tz", "-3", path}), 0);
   const TDecoded d = Decode(ReadBytes(path));
   EXPECT_EQ(d.RecordCount, 2400);
   EXPECT_EQ(d.Version, 2);
   EXPECT_EQ(HeaderDateText(d.Header), "2023.01.02");
   EXPECT_EQ(HeaderTimeText(d.Header), "03:04:05");
   EXPECT_EQ(HeaderTimeZoneText(d.Header), "-3");
-  std::filesystem::remove(path);
+}
+
+// Whatever stands at the output's name (a real log, a link to one, a link that leads nowhere) is
+// left as it is unless --force is given: one line naming it, exit code 1. With --force the new log
+// replaces the file, a link stays and the file it names gets the log.
+TEST(FlightGenTool, RefusesToReplaceAnExistingFileOrLinkUnlessForced) {
+  namespace fs = std::filesystem;
+  const testsupport::TTempDir dir;
+  const std::string realLog = "a real flight log, not generated";
+  struct TCase {
+    const char* What;
+    const char* Output;  // the name given to the tool
+    const char* Written;  // the file that --force writes: the output or the file its link names
+  } cases[] = {
+      {"a file", "real.r", "real.r"},
+      {"a link to a file", "link.r", "target.r"},
+      {"a link that leads nowhere", "dangling.r", "nowhere.r"},
+  };
+  testsupport::WriteBytes(dir / "real.r", realLog);
+  testsupport::WriteBytes(dir / "target.r", realLog);
+  fs::create_symlink("target.r", dir / "link.r");
+  fs::create_symlink("nowhere.r", dir / "dangling.r");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string before = ReadBytes(dir / c.Written);
+    const testsupport::TRunResult refused = RunToolFor({"--records", "20", c.Output}, dir.Path());
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_EQ(refused.Err, std::string("ventorel-flightgen: ") + c.Output +
+                               " already exists and is left unchanged; give --force to replace it\n");
+    EXPECT_EQ(ReadBytes(dir / c.Written), before);
+    EXPECT_EQ(fs::exists(dir / c.Written), !before.empty());
+
+    const testsupport::TRunResult forced = RunToolFor({"--records", "20", "--force", c.Output}, dir.Path());
+    EXPECT_EQ(forced.ExitCode, 0) << forced.Err;
+    TFlightGenOptions o;
+    o.Records = 20;
+    EXPECT_EQ(ReadBytes(dir / c.Written), GenerateFlightLog(o));
+    EXPECT_EQ(fs::is_symlink(dir / c.Output), std::string(c.Output) != c.Written);
+  }
+  EXPECT_EQ(testsupport::ListFolder(dir.Path()),
+            (std::vector<std::string>{"dangling.r", "link.r", "nowhere.r", "real.r", "target.r"}))
+      << "no temporary file is left";
+
+  // A folder of that name is neither replaced nor entered.
+  fs::create_directory(dir / "folder.r");
+  for (const bool force : {false, true}) {
+    std::vector<std::string> arguments = {"--records", "20", "folder.r"};
+    if (force) arguments.insert(arguments.begin(), "--force");
+    EXPECT_EQ(RunToolFor(arguments, dir.Path()).ExitCode, 1) << (force ? "--force" : "");
+    EXPECT_TRUE(fs::is_directory(dir / "folder.r"));
+    EXPECT_TRUE(testsupport::ListFolder(dir / "folder.r").empty());
+  }
 }
 
 TEST(FlightGenTool, ExitCodes) {

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Draws the window's pictures in docs/ with ventorel_screenshots (built with the tests) on the
+# offscreen platform, on the screens the window tests use: no display is needed.
+#
+#   bash scripts/screenshots.sh [BUILD]
+#
+#   docs/screenshot.png          the single chart with the value cursor and its hint, scale 1
+#   docs/screenshot-flight.png   separate scales, the path and the summary, scale 1
+#   docs/window-scale2.png       the same at scale 2 (QT_SCALE_FACTOR=2)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-build}
+cmake --build "$build" --target ventorel_screenshots > /dev/null
+
+shot() {  # SCREEN SCALE ARGUMENTS...
+  local screen=$1 scale=$2
+  shift 2
+  QT_QPA_PLATFORM="offscreen:configfile=$root/tests/app/$screen" QT_SCALE_FACTOR=$scale \
+    "$build/ventorel_screenshots" "$@" 2> >(grep -v -e 'does not support raise' -e 'XDG_RUNTIME_DIR' >&2)
+}
+
+shot offscreen-1600x1000.json 1 "$root/docs/screenshot.png"
+shot offscreen-1600x1000.json 1 --flight "$root/docs/screenshot-flight.png"
+shot offscreen-1600x1000.json 2 --flight "$root/docs/window-scale2.png"
+echo "docs/screenshot.png, docs/screenshot-flight.png, docs/window-scale2.png"
