@@ -44,6 +44,7 @@
 #include "export/flightsummary.h"
 #include "export/summarytext.h"
 #include "flightlog/flydisplay.h"
+#include "flightlog/recordfields.h"
 #include "tabulon/tabulon.h"
 
 void TMemoLog::Add(const std::string& Line) { FMemo->appendPlainText(QString::fromUtf8(Line)); }
@@ -178,26 +179,19 @@ void TfrmMain::CreateChart() {
   FlyChart->xAxis->setLabel(QString());
   FlyChart->xAxis->setTicker(QSharedPointer<TElapsedTimeTicker>::create());
 
-  struct TSeriesSetting {
-    TLineSeries** Member;
-    const char* Title;
-    TColor Color;
-    const char* Unit;  // of the value axis in a pane of its own; "" for none
-  };
-  // The chart's first default line colour serves MSL Altitude. The log does not name the unit of
-  // its speed.
-  const TSeriesSetting settings[] = {
-      {&SerMSL_Altitude, "MSL Altitude", clRed, "m"}, {&SerSpeed, "Speed", clGreen, ""},
-      {&SerSysBatVol, "SysBatVoltage", clFuchsia, "V"}, {&SerSysBatCur, "SysBatCur", clBlue, "A"},
-      {&SerSysBatVideo, "SysBatVideo", clOlive, "V"},   {&SerTemperature, "Temperature", clAqua, "\u00B0C"},
-  };
+  // The series in chart order, one per charted record field (its title and unit come from the
+  // field); the chart's first default line colour serves MSL Altitude.
+  const std::array<TLineSeries**, kChartFields.size()> members = {&SerMSL_Altitude, &SerSpeed,      &SerSysBatVol,
+                                                                  &SerSysBatCur,    &SerSysBatVideo, &SerTemperature};
+  const std::array<TColor, kChartFields.size()> colors = {clRed, clGreen, clFuchsia, clBlue, clOlive, clAqua};
   std::vector<TChartPanes::TPaneSeries> paneSeries;
   for (size_t i = 0; i < FSeries.size(); ++i) {
-    const QString title = QLatin1String(settings[i].Title);
-    FSeriesStore[i] = std::make_unique<TLineSeries>(FlyChart, title, ToQColor(settings[i].Color), kSeriesLineWidth);
+    const TRecordFieldInfo& field = RecordFieldInfo(kChartFields[i]);
+    const QString title = QString::fromUtf8(field.ChartTitle.data(), static_cast<qsizetype>(field.ChartTitle.size()));
+    FSeriesStore[i] = std::make_unique<TLineSeries>(FlyChart, title, ToQColor(colors[i]), kSeriesLineWidth);
     FSeries[i] = FSeriesStore[i].get();
-    *settings[i].Member = FSeries[i];
-    const QString unit = QString::fromUtf8(settings[i].Unit);
+    *members[i] = FSeries[i];
+    const QString unit = QString::fromUtf8(field.Unit.data(), static_cast<qsizetype>(field.Unit.size()));
     paneSeries.push_back({FSeries[i], unit.isEmpty() ? title : QStringLiteral("%1 (%2)").arg(title, unit)});
   }
   FCursorLine = std::make_unique<TCursorLine>(FlyChart, ToQColor(clPurple));
@@ -605,15 +599,9 @@ void TfrmMain::ShowRecords(const TFlyOSDArray& Records) {
     line->Clear();
     line->Reserve(Records.size());
   }
-  for (size_t i = 0; i < Records.size(); ++i) {
-    const TFlyOSDRecord& record = Records[i];
-    const double x = static_cast<double>(i) / 2;
-    SerSysBatCur->AddXY(x, ShownBatCur(record));
-    SerSysBatVol->AddXY(x, ShownBatVol(record));
-    SerSpeed->AddXY(x, ShownSpeed(record));
-    SerTemperature->AddXY(x, ShownTemperature(record));
-    SerSysBatVideo->AddXY(x, ShownBatVideo(record));
-    SerMSL_Altitude->AddXY(x, ShownAltitude(record));
+  for (size_t s = 0; s < FSeries.size(); ++s) {
+    const TRecordFieldInfo& field = RecordFieldInfo(kChartFields[s]);
+    for (size_t i = 0; i < Records.size(); ++i) FSeries[s]->AddXY(static_cast<double>(i) / 2, ShownValue(Records[i], field));
   }
 }
 

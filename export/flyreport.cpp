@@ -109,10 +109,6 @@ void WriteColumnTitles(TKSheet& Sheet) {
   }
 }
 
-double FieldValue(const TReportField& Field) {
-  return Field.Divisor == 1 ? static_cast<double>(Field.Raw) : ShownQuotient(Field.Raw, Field.Divisor);
-}
-
 // Running MIN/MAX/sum per column, so that the statistics rows can also carry their values:
 // readers that show stored results instead of recalculating would otherwise show 0.
 struct TColumnStats {
@@ -135,14 +131,16 @@ void WriteRecordRow(TKSheet& Sheet, int32_t Row, const TFlyOSDRecord& Record, TR
   TKCell& time = *Sheet.Cell(kReportTimeColumn, Row);
   time.AssignData(std::string_view(text, static_cast<size_t>(PutRecordTime(text, Record) - text)));
   time.SetCellStyle(kStyleCell);
-  const TReportFields fields = ReportRecordFields(Record);
-  for (int32_t col = kReportStateColumn; col < kReportValueColumns; ++col) {
-    const TReportField& field = fields[static_cast<size_t>(col)];
+  // Columns 1 to 12 are the record fields in table order.
+  for (size_t i = 0; i < kRecordFields.size(); ++i) {
+    const TRecordFieldInfo& field = kRecordFields[i];
+    const int64_t raw = field.Raw(Record);
+    const int32_t col = kReportStateColumn + static_cast<int32_t>(i);
     TKCell& cell = *Sheet.Cell(col, Row);
-    cell.AssignData(std::string_view(text, static_cast<size_t>(PutShownQuotient(text, field.Raw, field.Divisor) - text)));
+    cell.AssignData(std::string_view(text, static_cast<size_t>(PutShownQuotient(text, raw, field.Divisor) - text)));
     cell.SetCellType(KCNumber);
     cell.SetCellStyle(kStyleCell);
-    Stats[static_cast<size_t>(col)].Add(FieldValue(field));
+    Stats[static_cast<size_t>(col)].Add(field.Divisor == 1 ? static_cast<double>(raw) : ShownQuotient(raw, field.Divisor));
   }
 }
 
@@ -188,12 +186,6 @@ void WriteStatisticsRows(TKSheet& Sheet, int32_t RecordCount, const TReportStats
 
 std::string DisplayableFileName(std::string_view Name) { return XmlSafeText(Name); }
 
-
-TReportFields ReportRecordFields(const TFlyOSDRecord& R) {
-  TReportFields fields{{{0, 1}}};
-  for (size_t i = 0; i < kRecordFields.size(); ++i) fields[i + 1] = {kRecordFields[i].Raw(R), kRecordFields[i].Divisor};
-  return fields;
-}
 
 void BuildFlyReport(const TFlyOSDArray& Records, int32_t RecordCount, const TFlyLogHeader& Header,
                     int32_t Version, TTABULON& Workbook, const std::string& FileName) {

@@ -27,15 +27,3 @@ void BuildFlyReport(const TFlight& Flight, TTABULON& Workbook);
 // are not UTF-8 and characters XML forbids become U+FFFD; everything else stays as it is
 // (XmlSafeText of the XML writer). Every output shows a log's name this way.
 std::string DisplayableFileName(std::string_view Name);
-
-// One number column of a record row: the stored integer and its divisor (1 for whole numbers).
-// Its text is PutShownQuotient(Out, Raw, Divisor), the same in the report and in the CSV.
-struct TReportField {
-  int64_t Raw;
-  int64_t Divisor;
-};
-using TReportFields = std::array<TReportField, kReportValueColumns>;
-
-// The number columns 1 to 12 of a record's row, in report order (entry 0, the time, is unused:
-// its text is PutRecordTime).
-TReportFields ReportRecordFields(const TFlyOSDRecord& Record);

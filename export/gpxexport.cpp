@@ -16,7 +16,9 @@
 #include "export/flighttime.h"
 #include "export/flyreport.h"
 #include "flightlog/flydisplay.h"
+#include "flightlog/recordfields.h"
 #include "tabulon/ksspxml.h"
+#include "tabulon/savehelpers.h"
 
 namespace {
 
@@ -24,6 +26,11 @@ constexpr const char* kGpxNamespace = "http://www.topografix.com/GPX/1/1";
 constexpr const char* kSchemaInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 constexpr const char* kGpxSchemaLocation =
     "http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd";
+
+// The fields a track point shows: degrees, and the altitude in metres.
+constexpr const TRecordFieldInfo& kLatitude = RecordFieldInfo(TRecordField::Latitude);
+constexpr const TRecordFieldInfo& kLongitude = RecordFieldInfo(TRecordField::Longitude);
+constexpr const TRecordFieldInfo& kAltitude = RecordFieldInfo(TRecordField::Altitude);
 
 // The longest plain text of an int32_t field in degrees or tenths: "-2147483.648" and the like.
 constexpr size_t kExactDecimalMaxLength = 12;
@@ -59,11 +66,11 @@ class TTrackPointWriter {
     char* out = FWriter.ReserveRaw(FLineStart.size() + kPointBound);
     out = PutBytes(out, FLineStart);
     out = PutBytes(out, kPointOpen);
-    out = PutPlainQuotient(out, Record.Latitude, kDegreesDivisor);
+    out = PutPlainQuotient(out, kLatitude.Raw(Record), kLatitude.Divisor);
     out = PutBytes(out, kPointLon);
-    out = PutPlainQuotient(out, Record.Longitude, kDegreesDivisor);
+    out = PutPlainQuotient(out, kLongitude.Raw(Record), kLongitude.Divisor);
     out = PutBytes(out, kPointEle);
-    out = PutPlainQuotient(out, Record.MSL_Altitude, kTenthsDivisor);
+    out = PutPlainQuotient(out, kAltitude.Raw(Record), kAltitude.Divisor);
     out = PutBytes(out, kPointEleEnd);
     if (Utc) {
       out = PutBytes(out, kPointTime);
@@ -110,18 +117,15 @@ void WriteUtcElement(TKsspXMLWriter& Writer, int64_t Utc) {
 }
 
 void WriteHead(TKsspXMLWriter& Writer, const TFlight& Flight, std::string_view FileName) {
-  TKAttributes& attributes = Writer.Attributes();
-  attributes.Add("version", "1.0");
-  attributes.Add("encoding", "UTF-8");
-  Writer.WritePI("xml", false, true);
-  attributes.Clear();
-  attributes.Add("version", "1.1");
-  attributes.Add("creator", std::string("Ventorel ") + kVentorelVersion);
-  attributes.Add("xmlns", kGpxNamespace);
-  attributes.Add("xmlns:xsi", kSchemaInstanceNamespace);
-  attributes.Add("xsi:schemaLocation", kGpxSchemaLocation);
-  Writer.StartElement("gpx", true, true, true);
-  attributes.Clear();
+  WriteXmlDeclaration(Writer, "UTF-8", "");
+  const std::string creator = std::string("Ventorel ") + kVentorelVersion;
+  Writer.StartElement("gpx",
+                      {{"version", "1.1"},
+                       {"creator", creator},
+                       {"xmlns", kGpxNamespace},
+                       {"xmlns:xsi", kSchemaInstanceNamespace},
+                       {"xsi:schemaLocation", kGpxSchemaLocation}},
+                      true, true, true);
 
   Writer.StartElement("metadata", true, true, true);
   Writer.WriteElement("name", FileName);
