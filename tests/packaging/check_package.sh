@@ -11,7 +11,8 @@
 #   check_package.sh hardening     WORK               the programs: PIE, RELRO and bind-now, stack
 #                                                     protector, no symbols and no .comment
 #   check_package.sh lintian       WORK               lintian finds no error or warning, nor any
-#                                                     of the hardening tags it reports as info
+#                                                     of the hardening or stripping tags it shows
+#                                                     with --pedantic
 #   check_package.sh programs      WORK VERSION       the unpacked programs run: --version and a
 #                                                     conversion of a generated log
 #   check_package.sh mime          WORK QTPROBE       logs and R scripts typed by GLib, Qt and
@@ -256,7 +257,8 @@ step_hardening() {
   finish
 }
 
-# Errors and warnings fail; the hardening tags are info, so they are looked for by name.
+# Errors and warnings fail; the hardening and stripping tags are below that level (shown with
+# --pedantic), so they are looked for by name.
 step_lintian() {
   if ! command -v lintian > /dev/null; then
     echo "lintian is not installed: skipped"
