@@ -6,8 +6,8 @@ ASAN_BUILD ?= build-asan
 PACKAGE_BUILD ?= build-package
 JOBS ?= 2
 OUT ?= out
-# What `make run` builds: the three programs and their manual pages, nothing else.
-PROGRAMS = ventorel ventorel-export ventorel-flightgen ventorel_manpages
+# What `make run` builds: the three programs, their manual pages and the changelog, nothing else.
+PROGRAMS = ventorel ventorel-export ventorel-flightgen ventorel_manpages ventorel_changelog
 
 .PHONY: programs build build-asan run test test-release test-asan bench fuzz package clean
 

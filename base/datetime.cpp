@@ -1,7 +1,9 @@
 #include "base/datetime.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -70,4 +72,25 @@ TDateTime Now() {
   localtime_r(&seconds, &local);
   return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
          EncodeTime(local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms % 1000));
+}
+
+TDateTime UnixTimeToDateTime(int64_t Seconds) {
+  return static_cast<double>(kUnixEpochSerial) + static_cast<double>(Seconds) / 86400.0;
+}
+
+std::optional<int64_t> ParseEpochSeconds(std::string_view Text) {
+  // from_chars alone would take a leading minus sign; the convention knows only digits.
+  if (Text.empty() || Text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  int64_t seconds = 0;
+  const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), seconds);
+  if (error != std::errc() || end != Text.data() + Text.size()) return std::nullopt;  // overflow
+  if (UnixTimeToDateTime(seconds) > kDecodableDays) return std::nullopt;
+  return seconds;
+}
+
+TDateTime DocumentTime() {
+  // Read at every call: a test or an embedding program may set it between saves.
+  if (const char* text = std::getenv("SOURCE_DATE_EPOCH"))
+    if (const std::optional<int64_t> seconds = ParseEpochSeconds(text)) return UnixTimeToDateTime(*seconds);
+  return Now();
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 using TDateTime = double;
 
@@ -23,3 +25,15 @@ constexpr double kDecodableDays = 1e9;
 TDateTimeParts DecodeDateTime(TDateTime Value);
 // The local date and time of day now.
 TDateTime Now();
+
+// The date and time in UTC of a count of seconds since 1970-01-01 00:00 UTC (no range check).
+TDateTime UnixTimeToDateTime(int64_t Seconds);
+// Seconds since 1970-01-01 00:00 UTC written as SOURCE_DATE_EPOCH holds them: one or more decimal
+// digits and nothing else (no sign, space or fraction), within the range DecodeDateTime takes.
+// Anything else gives nothing.
+std::optional<int64_t> ParseEpochSeconds(std::string_view Text);
+// The time a save writes into a document as "made" or "saved now", the one clock every writer
+// asks. When the environment variable SOURCE_DATE_EPOCH is set and valid (ParseEpochSeconds), it
+// is that moment in UTC, so that the same data saved twice gives the same bytes (the
+// reproducible-builds convention); an invalid value is ignored. Otherwise it is Now().
+TDateTime DocumentTime();

@@ -14,6 +14,16 @@ foreach(_program ventorel ventorel-export ventorel-flightgen)
   endif()
 endforeach()
 install(TARGETS ${_packaging_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripping install (`cmake --install --strip`, and cpack, which strips) also drops the
+# compiler's .comment section, which strip keeps: Debian ships programs without it.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(_program ${_packaging_programs})
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${_program}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
 
 # The window program's desktop entry, its icon in every size and the MIME type it opens.
 if(TARGET ventorel)
@@ -43,6 +53,19 @@ foreach(_program IN LISTS _packaging_programs)
 endforeach()
 add_custom_target(ventorel_manpages ALL DEPENDS ${_packaging_manpages})
 install(FILES ${_packaging_manpages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# What Debian keeps in every package's documentation folder: the licences of what the package
+# holds (machine-readable, packaging/copyright) and, for a package of its own upstream, the
+# changelog as changelog.gz. The folder is named after the package, not the CMake project.
+set(_packaging_docdir ${CMAKE_INSTALL_DATADIR}/doc/ventorel)
+set(_packaging_changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(OUTPUT ${_packaging_changelog}
+  COMMAND gzip -9 -n -c ${_packaging_dir}/changelog > ${_packaging_changelog}
+  DEPENDS ${_packaging_dir}/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(ventorel_changelog ALL DEPENDS ${_packaging_changelog})
+install(FILES ${_packaging_dir}/copyright ${_packaging_changelog} DESTINATION ${_packaging_docdir})
 
 # The Debian package: `make package` runs cpack on a release build of the programs alone.
 set(CPACK_GENERATOR DEB)

@@ -24,7 +24,7 @@ test_packages=(
   libxml2-dev libxml2-utils
   libreoffice-calc-nogui gnumeric gdal-bin gpsbabel
   xvfb xauth
-  dpkg-dev desktop-file-utils man-db shared-mime-info libglib2.0-bin libfile-mimeinfo-perl
+  dpkg-dev desktop-file-utils man-db shared-mime-info libglib2.0-bin libfile-mimeinfo-perl lintian
   locales
 )
 # A locale whose decimal separator is a comma: the tests check that no number text follows it.

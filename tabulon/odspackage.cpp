@@ -1,5 +1,6 @@
 #include "tabulon/odspackage.h"
 
+#include "base/datetime.h"
 #include "tabulon/odscontent.h"
 #include "tabulon/odszip.h"
 #include "tabulon/sheetselection.h"
@@ -103,7 +104,7 @@ int SaveWorkbookAsOds(TTABULON& Workbook, const std::string& FileName, const TKE
 
   // Each document is deflated as it is written (content.xml on a second core while it is being
   // produced); the archive only copies the compressed bytes into the file.
-  TOdsArchive archive(FileName);
+  TOdsArchive archive(FileName, DocumentTime());
   TOdsDeflateStream content, meta, settings, styles, manifest;
   WriteOdsContent(Workbook, &content, selection.PageIndexes(), selection.PageNames(), Converter, CodePageName, BOM);
   content.Finish();

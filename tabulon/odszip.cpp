@@ -582,6 +582,14 @@ zip_int64_t ArchiveTargetCallback(void* UserData, void* Data, zip_uint64_t Lengt
 
 }  // namespace
 
+TZipDosTime ZipDosTime(TDateTime Value) {
+  const TDateTimeParts parts = DecodeDateTime(Value);
+  if (parts.Year < 1980) return {0, 1 << 5 | 1};
+  if (parts.Year > 2107) return {23 << 11 | 59 << 5 | 29, 127 << 9 | 12 << 5 | 31};
+  return {static_cast<uint16_t>(parts.Hour << 11 | parts.Minute << 5 | parts.Second / 2),
+          static_cast<uint16_t>((parts.Year - 1980) << 9 | parts.Month << 5 | parts.Day)};
+}
+
 void TOdsArchive::AddEntry(const std::string& Name, const TOdsDeflateStream& Source) {
   FEntries.push_back({Name, &Source});
 }
@@ -612,11 +620,15 @@ void TOdsArchive::Write() {
     TZipSourcePtr source(zip_source_function(archive.get(), DeflatedSourceCallback, state.get()));
     if (!source) fail();
     state.release();  // ZIP_SOURCE_FREE deletes it with the source
-    if (zip_file_add(archive.get(), entry.Name.c_str(), source.get(), ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t index = zip_file_add(archive.get(), entry.Name.c_str(), source.get(), ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
       source.reset();
       fail();
     }
     source.release();  // the archive frees it
+    // Without a time of its own libzip stamps each entry with the clock at the close.
+    if (zip_file_set_dostime(archive.get(), static_cast<zip_uint64_t>(index), FModified.Time, FModified.Date, 0) != 0)
+      fail();
   }
 
   if (zip_close(archive.get()) != 0) fail();

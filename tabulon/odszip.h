@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/datetime.h"
 #include "base/streams.h"
 
 // igzip's (ISA-L's) level for the package entries, chosen from measurements of a report sheet of
@@ -125,13 +126,26 @@ class TOdsDeflateStream : public TStream {
   std::exception_ptr FError;
 };
 
+// A ZIP entry's modification time as the archive stores it (MS-DOS form, local time, two-second
+// steps): Time is hour << 11 | minute << 5 | second / 2, Date is (year - 1980) << 9 | month << 5 |
+// day. A value before 1980 gives 1980-01-01 00:00:00 and one after 2107 gives 2107-12-31 23:59:58,
+// the ends of what the form holds.
+struct TZipDosTime {
+  uint16_t Time = 0;
+  uint16_t Date = 0;
+  bool operator==(const TZipDosTime&) const = default;
+};
+TZipDosTime ZipDosTime(TDateTime Value);
+
 // Writes a ZIP archive of already deflated entries. Nothing touches the file system before
 // Write(): libzip then lays out the archive into a TSafeFileStream (a temporary file beside the
 // target, renamed over it when complete, in large writes), so a failure leaves an existing file
 // exactly as it was.
 class TOdsArchive {
  public:
-  explicit TOdsArchive(std::string FileName) : FFileName(std::move(FileName)) {}
+  // Modified: the time every entry carries as its modification time (ZipDosTime).
+  TOdsArchive(std::string FileName, TDateTime Modified)
+      : FFileName(std::move(FileName)), FModified(ZipDosTime(Modified)) {}
 
   const std::string& FileName() const { return FFileName; }
   // Adds an entry; entries are stored in the order added. Source must be finished and must live
@@ -147,5 +161,6 @@ class TOdsArchive {
     const TOdsDeflateStream* Source;
   };
   std::string FFileName;
+  TZipDosTime FModified;
   std::vector<TEntry> FEntries;
 };

@@ -3,7 +3,7 @@
 // ---------------------------------------------------------------------------------------------
 // TTABULDocumentProperties
 
-TTABULDocumentProperties::TTABULDocumentProperties() : FCreated(Now()) {}
+TTABULDocumentProperties::TTABULDocumentProperties() : FCreated(DocumentTime()) {}
 
 void TTABULDocumentProperties::Assign(const TPersistent* Source) {
   const auto* source = dynamic_cast<const TTABULDocumentProperties*>(Source);

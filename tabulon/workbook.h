@@ -15,7 +15,8 @@
 // File-level metadata and the window geometry that the writers put into a document.
 class TTABULDocumentProperties : public TPersistent {
  public:
-  // Strings "none" (Version "11.9999"), Created = the local date and time now.
+  // Strings "none" (Version "11.9999"), Created = DocumentTime(): the local date and time now, or
+  // the moment SOURCE_DATE_EPOCH names.
   TTABULDocumentProperties();
   const char* ClassName() const override { return "TTABULDocumentProperties"; }
   // Copies all ten fields, Created exactly.

@@ -7,11 +7,13 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +21,13 @@
 #include "base/numtext.h"
 #include "base/persistent.h"
 #include "base/streams.h"
+#include "tests/common/environment.h"
 #include "tests/common/files.h"
 
 namespace fs = std::filesystem;
 using testsupport::ListFolder;
 using testsupport::ReadBytes;
+using testsupport::TScopedEnv;
 using testsupport::TTempDir;
 using testsupport::WriteBytes;
 
@@ -93,6 +97,66 @@ TEST(DateTime, EncodeDecodeRoundTrip) {
   const double now = Now();
   EXPECT_GT(now, EncodeDate(2020, 1, 1));
   EXPECT_EQ(DecodeDateTime(1e300).Year, 1899) << "out of range gives the epoch";
+}
+
+TEST(DateTime, EpochSecondsAreDigitsOnlyWithinTheDecodableRange) {
+  const struct {
+    const char* Text;
+    std::optional<int64_t> Seconds;
+  } cases[] = {
+      {"0", 0},
+      {"1718440200", 1718440200},
+      {"0001718440200", 1718440200},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"-5", std::nullopt},
+      {"+5", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"5\n", std::nullopt},
+      {"1.5", std::nullopt},
+      {"1e9", std::nullopt},
+      {"0x10", std::nullopt},
+      {"99999999999999999999", std::nullopt},  // beyond int64_t
+      {"9223372036854775807", std::nullopt},   // fits int64_t, but no date decodes from it
+      {"100000000000000", std::nullopt},       // some 3 million years on
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseEpochSeconds(c.Text), c.Seconds) << '"' << c.Text << '"';
+}
+
+// The time saves write: SOURCE_DATE_EPOCH in UTC whatever the local zone, the clock otherwise.
+TEST(DateTime, DocumentTimeFollowsAValidSourceDateEpoch) {
+  std::optional<TScopedEnv> zone;
+  zone.emplace("TZ", "JST-9");  // nine hours east of UTC, without daylight time
+  tzset();
+  const double second = 1.0 / 86400;
+  const struct {
+    const char* Name;
+    std::optional<std::string> Value;
+    std::optional<TDateTime> Fixed;  // none: the clock
+  } cases[] = {
+      {"unset", std::nullopt, std::nullopt},
+      {"1970", "0", EncodeDate(1970, 1, 1)},
+      {"2024", "1718440200", EncodeDate(2024, 6, 15) + EncodeTime(8, 30, 0, 0)},
+      {"empty", "", std::nullopt},
+      {"letters", "abc", std::nullopt},
+      {"negative", "-5", std::nullopt},
+      {"overflow", "99999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TScopedEnv epoch("SOURCE_DATE_EPOCH", c.Value);
+    const TDateTime before = Now();
+    const TDateTime got = DocumentTime();
+    const TDateTime after = Now();
+    if (c.Fixed) {
+      EXPECT_NEAR(got, *c.Fixed, 1e-3 * second) << c.Name;
+    } else {
+      EXPECT_GE(got, before) << c.Name;
+      EXPECT_LE(got, after) << c.Name;
+    }
+  }
+  zone.reset();
+  tzset();
 }
 
 TEST(NumText, GeneralAndDecimalFormsIgnoreTheLocale) {

@@ -4,6 +4,7 @@
 #include "export/flyreport.h"
 #include "export/reportsave.h"
 #include "tabulon/tabulon.h"
+#include "tests/common/environment.h"
 #include "tests/export/exportfixture.h"
 
 namespace {
@@ -72,4 +73,34 @@ TEST(ReportSave, AFileThatCannotBeCreatedRaisesAndLeavesNothing) {
   EXPECT_THROW(SaveFlyReport((dir / "taken.xml").string(), workbook, TFlightFormat::Xml), EStreamError);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.xml"));
   EXPECT_EQ(workbook.Sheets()->Sheet(0)->Cell(2, 15)->Formula(), "=MIN(R[-5]C:R[-1]C)");
+}
+
+// A report carries the time of its making; with SOURCE_DATE_EPOCH set that is the variable's
+// moment, so the same flight saved twice, each time into a new report, gives the same bytes.
+TEST(ReportSave, TwoSavesWithSourceDateEpochGiveTheSameBytes) {
+  const testsupport::TScopedEnv clock("SOURCE_DATE_EPOCH", "1718440200");  // 2024-06-15 08:30:00 UTC
+  TTempDir dir;
+  const struct {
+    TReportKind Kind;
+    const char* Extension;
+  } kinds[] = {{TReportKind::ExcelXml, ".xml"}, {TReportKind::Ods, ".ods"}};
+  for (const auto& kind : kinds) {
+    std::string saved[2];
+    for (int i = 0; i < 2; ++i) {
+      TTABULON workbook(nullptr);
+      BuildReport(workbook, 5);
+      const auto file = dir / (std::to_string(i) + kind.Extension);
+      SaveFlyReport(file.string(), workbook, kind.Kind);
+      saved[i] = ReadBytes(file);
+    }
+    EXPECT_FALSE(saved[0].empty()) << kind.Extension;
+    EXPECT_EQ(saved[0], saved[1]) << kind.Extension;
+    if (kind.Kind == TReportKind::ExcelXml) {
+      EXPECT_NE(saved[0].find("<Created>2024-06-15T08:30:00Z</Created>"), std::string::npos);
+    } else {
+      const std::string meta = ReadZipEntry(dir / "0.ods", "meta.xml");
+      EXPECT_NE(meta.find("<meta:creation-date>2024-06-15T08:30:00</meta:creation-date>"), std::string::npos) << meta;
+      EXPECT_NE(meta.find("<dc:date>2024-06-15T08:30:00</dc:date>"), std::string::npos) << meta;
+    }
+  }
 }

@@ -7,6 +7,12 @@
 #   check_package.sh desktop_entry WORK VERSION       desktop-file-validate, and the entry, the
 #                                                     MIME type and the icon agree
 #   check_package.sh manpages      WORK VERSION       man --warnings renders each page cleanly
+#   check_package.sh docs          WORK VERSION       the copyright file (DEP-5) and the changelog
+#   check_package.sh hardening     WORK               the programs: PIE, RELRO and bind-now, stack
+#                                                     protector, no symbols and no .comment
+#   check_package.sh lintian       WORK               lintian finds no error or warning, nor any
+#                                                     of the hardening or stripping tags it shows
+#                                                     with --pedantic
 #   check_package.sh programs      WORK VERSION       the unpacked programs run: --version and a
 #                                                     conversion of a generated log
 #   check_package.sh mime          WORK QTPROBE       logs and R scripts typed by GLib, Qt and
@@ -106,6 +112,8 @@ EOF
     expected+=("-rwxr-xr-x ./usr/bin/$p")
     expected+=("-rw-r--r-- ./usr/share/man/man1/$p.1.gz")
   done
+  expected+=("-rw-r--r-- ./usr/share/doc/ventorel/copyright")
+  expected+=("-rw-r--r-- ./usr/share/doc/ventorel/changelog.gz")
   expected+=("-rw-r--r-- ./usr/share/applications/ventorel.desktop")
   expected+=("-rw-r--r-- ./usr/share/mime/packages/ventorel.xml")
   expected+=("-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/ventorel.svg")
@@ -196,6 +204,79 @@ step_manpages() {
   finish
 }
 
+step_docs() {
+  local version=${arg:?version} doc=$root/usr/share/doc/ventorel
+  local copyright=$doc/copyright changelog=$doc/changelog.gz
+  # The machine-readable form: its format line, a paragraph for every file, and a licence
+  # text for each licence a paragraph names.
+  if [ -f "$copyright" ]; then
+    [ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+      fail "copyright does not start with the DEP-5 format line"
+    grep -qx 'Files: \*' "$copyright" || fail "copyright has no paragraph for every file (Files: *)"
+    local license
+    while read -r license; do
+      awk -v want="License: $license" 'prev == want && /^ / { ok = 1 } { prev = $0 } END { exit !ok }' \
+        "$copyright" || fail "copyright names the licence '$license' without its text"
+    done < <(sed -n 's/^License: //p' "$copyright" | tr -s ' ' '\n' | grep -vx 'and' | sort -u)
+    grep -qF /usr/share/common-licenses/GPL-3 "$copyright" || fail "copyright does not point to the GPL-3 text"
+  else
+    fail "no $copyright"
+  fi
+  if [ -f "$changelog" ]; then
+    # gzip -n: no file name and no time in the header (flags byte 0, time bytes 0).
+    [ "$(od -An -tx1 -j3 -N5 "$changelog" | tr -d ' \n')" = 0000000000 ] ||
+      fail "changelog.gz carries a file name or a time stamp (gzip -n)"
+    local text=$work/changelog
+    gzip -dc "$changelog" > "$text" || fail "changelog.gz does not decompress"
+    local latest
+    latest=$(dpkg-parsechangelog -l "$text" -S Version 2>&1) || fail "dpkg-parsechangelog cannot read the changelog: $latest"
+    [ "$latest" = "$version" ] || fail "the changelog's latest version is '$latest', the package's $version"
+  else
+    fail "no $changelog"
+  fi
+  finish
+}
+
+# What dpkg-buildflags' hardening gives, read back from each program as packaged.
+step_hardening() {
+  local p bin headers symbols
+  for p in "${programs[@]}"; do
+    bin=$root/usr/bin/$p
+    [ -f "$bin" ] || { fail "no $p"; continue; }
+    headers=$(readelf --wide --file-header --program-headers --dynamic --section-headers "$bin")
+    grep -q 'Type: *DYN' <<<"$headers" && grep -q 'FLAGS_1.*PIE' <<<"$headers" ||
+      fail "$p is not a position-independent executable"
+    grep -q 'GNU_RELRO' <<<"$headers" || fail "$p has no RELRO segment"
+    grep -Eq '\(FLAGS\).*BIND_NOW|FLAGS_1.*NOW' <<<"$headers" || fail "$p is not linked with bind-now"
+    # Read whole before grep: grep -q would end readelf early, and pipefail count that a failure.
+    symbols=$(readelf --wide --dyn-syms "$bin")
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "$p has no stack protector"
+    if grep -q ' \.comment ' <<<"$headers"; then fail "$p keeps a .comment section"; fi
+    if grep -q ' \.symtab ' <<<"$headers"; then fail "$p is not stripped"; fi
+  done
+  finish
+}
+
+# Errors and warnings fail; the hardening and stripping tags are below that level (shown with
+# --pedantic), so they are looked for by name.
+step_lintian() {
+  if ! command -v lintian > /dev/null; then
+    echo "lintian is not installed: skipped"
+    exit 77
+  fi
+  local deb report status=0
+  deb=$(package_file)
+  report=$(lintian --fail-on error,warning --pedantic --display-info "$deb" 2>&1) || status=$?
+  [ -z "$report" ] || echo "$report"
+  [ "$status" -eq 0 ] || fail "lintian exited with $status"
+  local tag
+  for tag in hardening-no-bindnow hardening-no-fortify-functions hardening-no-pie hardening-no-relro \
+             binary-has-unneeded-section unstripped-binary-or-object no-copyright-file no-changelog; do
+    if grep -q ": $tag" <<<"$report"; then fail "lintian reports $tag"; fi
+  done
+  finish
+}
+
 step_programs() {
   local version=${arg:?version} bin=$root/usr/bin run=$work/run p out
   rm -rf "$run"
@@ -206,13 +287,20 @@ step_programs() {
       fail "$p --version exited with $?: $(head -n 1 <<<"$out")"
     [ "$out" = "$p $version" ] || fail "$p --version printed '$(head -n 1 <<<"$out")', expected '$p $version'"
   done
-  # A conversion with the unpacked programs only.
+  # A conversion with the unpacked programs only. The reports carry the time of their making:
+  # SOURCE_DATE_EPOCH fixes it (2024-06-15 08:30:00 UTC), so that two conversions compare byte
+  # for byte whatever second each one runs in.
+  export SOURCE_DATE_EPOCH=1718440200
   if ! out=$(timeout 60 "$bin/ventorel-flightgen" "$run/flight.r" 2>&1); then
     fail "ventorel-flightgen failed: $out"
     finish
   fi
   timeout 120 "$bin/ventorel-export" "$run/flight.r" "$run/flight.xml" "$run/flight.ods" "$run/flight.kml" ||
     fail "ventorel-export failed with $?"
+  grep -qF '<Created>2024-06-15T08:30:00Z</Created>' "$run/flight.xml" ||
+    fail "flight.xml does not carry SOURCE_DATE_EPOCH as its creation time"
+  timeout 120 "$bin/ventorel-export" "$run/flight.r" "$run/again.ods" || fail "ventorel-export failed with $?"
+  cmp -s "$run/flight.ods" "$run/again.ods" || fail "two conversions to .ods wrote different files"
   local f
   for f in flight.xml flight.ods flight.kml; do
     [ -s "$run/$f" ] || fail "$f was not written"
@@ -371,6 +459,9 @@ case "$step" in
   contents) step_contents ;;
   desktop_entry) step_desktop_entry ;;
   manpages) step_manpages ;;
+  docs) step_docs ;;
+  hardening) step_hardening ;;
+  lintian) step_lintian ;;
   programs) step_programs ;;
   mime) step_mime ;;
   *) echo "check_package.sh: unknown step '$step'" >&2; exit 2 ;;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tabulon/tabulon.h"
+#include "tests/common/environment.h"
 
 namespace {
 
@@ -682,6 +683,7 @@ TEST(SheetAssign, IntoASmallerSheetGrowsIt) {
 // Workbook
 
 TEST(Workbook, NewWorkbookDefaults) {
+  const testsupport::TScopedEnv clock("SOURCE_DATE_EPOCH", std::nullopt);
   const TDateTime before = Now();
   TTABULON workbook(nullptr);
   const TDateTime after = Now();
@@ -831,6 +833,12 @@ TEST(Workbook, DefaultSheetOptionsSetterCopiesAndIgnoresNil) {
 
   workbook.Sheets()->SetCount(1);
   ExpectSameOptions(*workbook.Sheets()->Sheet(0)->SheetOptions(), other);
+}
+
+TEST(Workbook, ANewWorkbookIsCreatedAtSourceDateEpoch) {
+  const testsupport::TScopedEnv clock("SOURCE_DATE_EPOCH", "1718440200");
+  TTABULON workbook(nullptr);
+  EXPECT_DOUBLE_EQ(workbook.DocumentProperties()->Created(), EncodeDate(2024, 6, 15) + EncodeTime(8, 30, 0, 0));
 }
 
 TEST(Workbook, DocumentPropertiesAssignCopiesCreatedExactly) {

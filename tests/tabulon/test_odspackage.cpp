@@ -6,8 +6,11 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "tabulon/odspackage.h"
 #include "tabulon/odszip.h"
 #include "tabulon/tabulon.h"
+#include "tests/common/environment.h"
 #include "tests/common/schemas.h"
 #include "tests/common/xmldoc.h"
 #include "tests/tabulon/ods_testutil.h"
@@ -294,6 +298,78 @@ TEST(OdsPackage, ReplacesAnExistingFile) {
   ASSERT_EQ(SaveWorkbookAsOds(*workbook, file, {}, {}, {}, "UTF-8", ""), 0);
   EXPECT_EQ(ReadZip(file).size(), 5u);
   EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"old.ods"});
+}
+
+namespace {
+
+// The modification times (MS-DOS form) of every entry of a ZIP archive, as its central directory
+// and each entry's local header hold them, in that order per entry.
+std::vector<TZipDosTime> ZipEntryTimes(const std::string& Archive) {
+  const auto u16 = [&](size_t At) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(Archive.at(At)) | static_cast<uint8_t>(Archive.at(At + 1)) << 8);
+  };
+  const auto u32 = [&](size_t At) { return static_cast<uint32_t>(u16(At)) | static_cast<uint32_t>(u16(At + 2)) << 16; };
+  const size_t end = Archive.rfind(std::string("PK\x05\x06", 4));  // no archive comment: the last record
+  if (end == std::string::npos) throw std::runtime_error("no end of central directory");
+  std::vector<TZipDosTime> times;
+  size_t entry = u32(end + 16);
+  for (uint16_t i = 0; i < u16(end + 10); ++i) {
+    if (Archive.compare(entry, 4, "PK\x01\x02") != 0) throw std::runtime_error("no central directory entry");
+    times.push_back({u16(entry + 12), u16(entry + 14)});
+    const size_t local = u32(entry + 42);
+    if (Archive.compare(local, 4, "PK\x03\x04") != 0) throw std::runtime_error("no local header");
+    times.push_back({u16(local + 10), u16(local + 12)});
+    entry += 46 + u16(entry + 28) + u16(entry + 30) + u16(entry + 32);
+  }
+  return times;
+}
+
+}  // namespace
+
+TEST(OdsPackage, DosTimesHoldTheDateAndTimeInTwoSecondStepsWithinTheirRange) {
+  const struct {
+    const char* Name;
+    TDateTime Value;
+    TZipDosTime Want;
+  } cases[] = {
+      {"odd second", EncodeDate(2024, 6, 15) + EncodeTime(8, 30, 1, 0), {8 << 11 | 30 << 5 | 0, 44 << 9 | 6 << 5 | 15}},
+      {"even second", EncodeDate(2024, 6, 15) + EncodeTime(23, 59, 58, 999), {23 << 11 | 59 << 5 | 29, 44 << 9 | 6 << 5 | 15}},
+      {"first", EncodeDate(1980, 1, 1), {0, 1 << 5 | 1}},
+      {"before 1980", EncodeDate(1970, 1, 1) + EncodeTime(12, 0, 0, 0), {0, 1 << 5 | 1}},
+      {"last", EncodeDate(2107, 12, 31) + EncodeTime(23, 59, 59, 0), {23 << 11 | 59 << 5 | 29, 127 << 9 | 12 << 5 | 31}},
+      {"after 2107", EncodeDate(2108, 1, 1), {23 << 11 | 59 << 5 | 29, 127 << 9 | 12 << 5 | 31}},
+      {"not a number", std::nan(""), {0, 1 << 5 | 1}},
+  };
+  for (const auto& c : cases) {
+    const TZipDosTime got = ZipDosTime(c.Value);
+    EXPECT_EQ(got.Time, c.Want.Time) << c.Name;
+    EXPECT_EQ(got.Date, c.Want.Date) << c.Name;
+  }
+}
+
+// Without a time of its own each entry would carry the clock at the save: two saves a second
+// apart would differ.
+TEST(OdsPackage, EveryEntryCarriesTheSaveTimeThatSourceDateEpochFixes) {
+  TTempDir dir;
+  auto workbook = NewWorkbook(1, 2, 2);
+  const std::string file = (dir / "fixed.ods").string();
+  {
+    const testsupport::TScopedEnv clock("SOURCE_DATE_EPOCH", "1718440201");  // 2024-06-15 08:30:01 UTC
+    ASSERT_EQ(SaveWorkbookAsOds(*workbook, file, {}, {}, {}, "UTF-8", ""), 0);
+  }
+  const std::vector<TZipDosTime> times = ZipEntryTimes(ReadBytes(file));
+  ASSERT_EQ(times.size(), 10u);
+  const TZipDosTime want{8 << 11 | 30 << 5 | 0, 44 << 9 | 6 << 5 | 15};
+  for (size_t i = 0; i < times.size(); ++i) EXPECT_EQ(times[i], want) << "record " << i;
+  // The clock otherwise: today's date.
+  {
+    const testsupport::TScopedEnv clock("SOURCE_DATE_EPOCH", std::nullopt);
+    const TZipDosTime today = ZipDosTime(Now());
+    ASSERT_EQ(SaveWorkbookAsOds(*workbook, file, {}, {}, {}, "UTF-8", ""), 0);
+    const TZipDosTime later = ZipDosTime(Now());
+    for (const TZipDosTime& time : ZipEntryTimes(ReadBytes(file)))
+      EXPECT_TRUE(time.Date == today.Date || time.Date == later.Date) << time.Date;
+  }
 }
 
 // -------------------------------------------------------------------------------- failures

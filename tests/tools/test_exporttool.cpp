@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/version.h"
+#include "tests/common/environment.h"
 #include "tests/common/files.h"
 #include "tests/common/readers.h"
 #include "tools/flightgen.h"
@@ -177,11 +178,13 @@ TEST_F(BatchTest, UsageErrors) {
   EXPECT_FALSE(fs::exists(Dir / "a" / "one.xml"));
 }
 
-// One worker or several: the same files, byte for byte (KML carries no time of making).
+// One worker or several: the same files, byte for byte (the reports' time of making fixed by
+// SOURCE_DATE_EPOCH, which the runs inherit).
 TEST_F(BatchTest, ParallelJobsWriteWhatOneJobWrites) {
-  ASSERT_EQ(Run({"--to", "kml", "--out-dir", "serial", "--jobs", "1", "a/one.r", "a/two.R"}).ExitCode, 0);
-  ASSERT_EQ(Run({"--to", "kml", "--out-dir", "parallel", "--jobs", "2", "a/one.r", "a/two.R"}).ExitCode, 0);
-  for (const char* name : {"one.kml", "two.kml"})
+  const testsupport::TScopedEnv clock("SOURCE_DATE_EPOCH", "1718440200");
+  ASSERT_EQ(Run({"--to", "kml,xml,ods", "--out-dir", "serial", "--jobs", "1", "a/one.r", "a/two.R"}).ExitCode, 0);
+  ASSERT_EQ(Run({"--to", "kml,xml,ods", "--out-dir", "parallel", "--jobs", "2", "a/one.r", "a/two.R"}).ExitCode, 0);
+  for (const char* name : {"one.kml", "two.kml", "one.xml", "two.xml", "one.ods", "two.ods"})
     EXPECT_EQ(ReadBytes(Dir / "serial" / name), ReadBytes(Dir / "parallel" / name)) << name;
 }
 
