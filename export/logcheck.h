@@ -21,7 +21,7 @@ std::optional<std::string> NoFlightReason(const TFlight& Log);
 // record or was read without a problem.
 std::optional<std::string> ReadingWarning(const TFlight& Log);
 
-// Why LogName could not be read at all; Error is what ReadDecodedLog threw. A folder is not a
+// Why LogName could not be read at all; Error is what ReadFlight threw. A folder is not a
 // flight log; otherwise the error's own message, which names the system's reason.
 std::string UnreadableLogReason(const std::string& LogName, const std::exception& Error);
 

@@ -81,9 +81,9 @@ TEST(ReportSave, TwoSavesWithSourceDateEpochGiveTheSameBytes) {
   const testsupport::TScopedEnv clock("SOURCE_DATE_EPOCH", "1718440200");  // 2024-06-15 08:30:00 UTC
   TTempDir dir;
   const struct {
-    TReportKind Kind;
+    TFlightFormat Kind;
     const char* Extension;
-  } kinds[] = {{TReportKind::ExcelXml, ".xml"}, {TReportKind::Ods, ".ods"}};
+  } kinds[] = {{TFlightFormat::Xml, ".xml"}, {TFlightFormat::Ods, ".ods"}};
   for (const auto& kind : kinds) {
     std::string saved[2];
     for (int i = 0; i < 2; ++i) {
@@ -95,7 +95,7 @@ TEST(ReportSave, TwoSavesWithSourceDateEpochGiveTheSameBytes) {
     }
     EXPECT_FALSE(saved[0].empty()) << kind.Extension;
     EXPECT_EQ(saved[0], saved[1]) << kind.Extension;
-    if (kind.Kind == TReportKind::ExcelXml) {
+    if (kind.Kind == TFlightFormat::Xml) {
       EXPECT_NE(saved[0].find("<Created>2024-06-15T08:30:00Z</Created>"), std::string::npos);
     } else {
       const std::string meta = ReadZipEntry(dir / "0.ods", "meta.xml");
