@@ -1,8 +1,7 @@
 #include "app/cliconvert.h"
 
-#include "export/decodedlog.h"
+#include "export/flightconversion.h"
 #include "export/outputguard.h"
-#include "export/reportsave.h"
 #include "tabulon/workbook.h"
 
 std::optional<std::string> ConversionRefusal(const std::string& LogFile, const std::string& OutputFile) {
@@ -15,11 +14,13 @@ std::optional<std::string> ConversionRefusal(const std::string& LogFile, const s
 int RunCommandLineConversion(const std::string& LogFile, const std::string& OutputFile) {
   if (ConversionRefusal(LogFile, OutputFile)) return 1;
   try {
+    // A log with a length error or an unknown version still converts what was decoded, and an
+    // empty one gives a report without records.
+    const TFlight flight = ReadFlight(LogFile);
     TTABULON workbook(nullptr);
-    // A log with a length error or an unknown version still converts what was decoded.
-    ReadLogIntoReport(LogFile, workbook);
-    SaveFlyReport(OutputFile, workbook, TReportKind::ExcelXml);
-    return 0;
+    TFlightReport report(workbook);
+    const TFlightOutput output{TFlightFormat::Xml, OutputFile};
+    return WriteFlightOutputs(flight, {&output, 1}, report).front().Status == TOutputResult::TStatus::Written ? 0 : 1;
   } catch (...) {
     return 1;
   }

@@ -40,13 +40,11 @@
 #include "app/unit_about.h"
 #include "app/windowfit.h"
 #include "app/windowtitle.h"
-#include "export/csvexport.h"
+#include "export/flightconversion.h"
 #include "export/flightsummary.h"
-#include "export/gpxexport.h"
-#include "export/kmlexport.h"
-#include "export/reportsave.h"
 #include "export/summarytext.h"
 #include "flightlog/flydisplay.h"
+#include "flightlog/recordfields.h"
 #include "tabulon/tabulon.h"
 
 void TMemoLog::Add(const std::string& Line) { FMemo->appendPlainText(QString::fromUtf8(Line)); }
@@ -181,26 +179,19 @@ void TfrmMain::CreateChart() {
   FlyChart->xAxis->setLabel(QString());
   FlyChart->xAxis->setTicker(QSharedPointer<TElapsedTimeTicker>::create());
 
-  struct TSeriesSetting {
-    TLineSeries** Member;
-    const char* Title;
-    TColor Color;
-    const char* Unit;  // of the value axis in a pane of its own; "" for none
-  };
-  // The chart's first default line colour serves MSL Altitude. The log does not name the unit of
-  // its speed.
-  const TSeriesSetting settings[] = {
-      {&SerMSL_Altitude, "MSL Altitude", clRed, "m"}, {&SerSpeed, "Speed", clGreen, ""},
-      {&SerSysBatVol, "SysBatVoltage", clFuchsia, "V"}, {&SerSysBatCur, "SysBatCur", clBlue, "A"},
-      {&SerSysBatVideo, "SysBatVideo", clOlive, "V"},   {&SerTemperature, "Temperature", clAqua, "\u00B0C"},
-  };
+  // The series in chart order, one per charted record field (its title and unit come from the
+  // field); the chart's first default line colour serves MSL Altitude.
+  const std::array<TLineSeries**, kChartFields.size()> members = {&SerMSL_Altitude, &SerSpeed,      &SerSysBatVol,
+                                                                  &SerSysBatCur,    &SerSysBatVideo, &SerTemperature};
+  const std::array<TColor, kChartFields.size()> colors = {clRed, clGreen, clFuchsia, clBlue, clOlive, clAqua};
   std::vector<TChartPanes::TPaneSeries> paneSeries;
   for (size_t i = 0; i < FSeries.size(); ++i) {
-    const QString title = QLatin1String(settings[i].Title);
-    FSeriesStore[i] = std::make_unique<TLineSeries>(FlyChart, title, ToQColor(settings[i].Color), kSeriesLineWidth);
+    const TRecordFieldInfo& field = RecordFieldInfo(kChartFields[i]);
+    const QString title = QString::fromUtf8(field.ChartTitle.data(), static_cast<qsizetype>(field.ChartTitle.size()));
+    FSeriesStore[i] = std::make_unique<TLineSeries>(FlyChart, title, ToQColor(colors[i]), kSeriesLineWidth);
     FSeries[i] = FSeriesStore[i].get();
-    *settings[i].Member = FSeries[i];
-    const QString unit = QString::fromUtf8(settings[i].Unit);
+    *members[i] = FSeries[i];
+    const QString unit = QString::fromUtf8(field.Unit.data(), static_cast<qsizetype>(field.Unit.size()));
     paneSeries.push_back({FSeries[i], unit.isEmpty() ? title : QStringLiteral("%1 (%2)").arg(title, unit)});
   }
   FCursorLine = std::make_unique<TCursorLine>(FlyChart, ToQColor(clPurple));
@@ -426,6 +417,7 @@ void TfrmMain::CreateWorkbook() {
   properties->SetCreated(40941.6875549421);  // 2 February 2012, 16:30:04.7
   TABUL->SetHorPixelSize(0.265);
   TABUL->SetVertPixelSize(0.265);
+  FReport = std::make_unique<TFlightReport>(*TABUL);
 }
 
 void TfrmMain::FormCreate() { FLoaded = false; }
@@ -516,7 +508,7 @@ void TfrmMain::ShowSidePanes() {
 void TfrmMain::UpdateFlightPath() {
   if (FlightPath->isHidden()) return;
   if (!FPathDrawn) {
-    FlightPath->ShowFlight(FLog.Records);
+    FlightPath->ShowFlight(FFlight.Records);
     FPathDrawn = true;
   }
   MarkCursorRecordOnPath();
@@ -533,8 +525,8 @@ void TfrmMain::ShowFlightSummary(const std::vector<std::pair<std::string, std::s
 
 void TfrmMain::UpdateFlightSummary() {
   // The pane names the log by its file name alone: a folder would push the values out of sight.
-  const std::string fileName = std::filesystem::path(FLogName).filename().string();
-  ShowFlightSummary(SummaryLines(SummarizeFlight(FLog, fileName)));
+  const std::string fileName = std::filesystem::path(FFlight.Name).filename().string();
+  ShowFlightSummary(SummaryLines(SummarizeFlight(FFlight, fileName)));
 }
 
 TFlightViewChoices TfrmMain::FlightViewChoices() const {
@@ -581,20 +573,20 @@ void TfrmMain::OpenNativeLogFile(const std::string& Name) {
   bool chartChanged = false;
   try {
     SetDataLoaded(false);
-    TDecodedLog log = ReadLogIntoReport(Name, *TABUL, FMemoLog.get());
-    if (log.Result != kFlyLogOk) FMemoLog->Add("Warning: return code=" + std::to_string(log.Result));
+    TFlight flight = ReadFlight(Name, FMemoLog.get());
+    if (flight.ReadResult != kFlyLogOk) FMemoLog->Add("Warning: return code=" + std::to_string(flight.ReadResult));
     chartChanged = true;
-    // Kept for the panes and the exports, which read the records rather than the report.
-    FLog = std::move(log);
-    FLogName = Name;
+    FFlight = std::move(flight);
+    // The report is built from the flight when a save first needs it.
+    FReport->Forget();
     FPathDrawn = false;
-    ShowRecords(FLog.Records);
-    if (FLog.RecordCount > 1) SetDataLoaded(true);
+    ShowRecords(FFlight.Records);
+    if (FFlight.Records.size() > 1) SetDataLoaded(true);
   } catch (const std::exception& Error) {
     FMemoLog->Add(std::string("ReadFile error: ") + Error.what());
   }
   if (chartChanged) {
-    setWindowTitle(MainWindowTitle(FLogName));
+    setWindowTitle(MainWindowTitle(FFlight.Name));
     FNavigator->ShowWholeFlight();
     FlyChart->replot();
     UpdateFlightPath();
@@ -607,15 +599,9 @@ void TfrmMain::ShowRecords(const TFlyOSDArray& Records) {
     line->Clear();
     line->Reserve(Records.size());
   }
-  for (size_t i = 0; i < Records.size(); ++i) {
-    const TFlyOSDRecord& record = Records[i];
-    const double x = static_cast<double>(i) / 2;
-    SerSysBatCur->AddXY(x, ShownBatCur(record));
-    SerSysBatVol->AddXY(x, ShownBatVol(record));
-    SerSpeed->AddXY(x, ShownSpeed(record));
-    SerTemperature->AddXY(x, ShownTemperature(record));
-    SerSysBatVideo->AddXY(x, ShownBatVideo(record));
-    SerMSL_Altitude->AddXY(x, ShownAltitude(record));
+  for (size_t s = 0; s < FSeries.size(); ++s) {
+    const TRecordFieldInfo& field = RecordFieldInfo(kChartFields[s]);
+    for (size_t i = 0; i < Records.size(); ++i) FSeries[s]->AddXY(static_cast<double>(i) / 2, ShownValue(Records[i], field));
   }
 }
 
@@ -637,34 +623,36 @@ void TfrmMain::SaveSpreadsheet() {
         fileName += QStringLiteral(".xml");
       }
     }
-    const TReportKind kind = mark == QStringLiteral(".ODS") ? TReportKind::Ods : TReportKind::ExcelXml;
-    SaveFlyReport(NativeName(fileName), *TABUL, kind);
+    WriteFlight(mark == QStringLiteral(".ODS") ? TFlightFormat::Ods : TFlightFormat::Xml, fileName, "Write error: ");
   } catch (const std::exception& Error) {
     FMemoLog->Add(std::string("Write error: ") + Error.what());
   }
 }
 
-void TfrmMain::mnuExportGPXClick() {
-  ExportFlight(SDGPX, "GPX error: ", [this](const std::string& FileName) { SaveFlightGpx(FileName, FLog, FLogName); });
-}
+void TfrmMain::mnuExportGPXClick() { ExportFlight(SDGPX, TFlightFormat::Gpx, "GPX error: "); }
 
-void TfrmMain::mnuExportCSVClick() {
-  ExportFlight(SDCSV, "CSV error: ", [this](const std::string& FileName) { SaveFlightCsv(FileName, FLog); });
-}
+void TfrmMain::mnuExportCSVClick() { ExportFlight(SDCSV, TFlightFormat::Csv, "CSV error: "); }
 
-void TfrmMain::ExportFlight(TFileDialog& Dialog, const char* Prefix,
-                            const std::function<void(const std::string& FileName)>& Save) {
+void TfrmMain::SaveKml() { ExportFlight(SDKML, TFlightFormat::Kml, "KML error: "); }
+
+void TfrmMain::ExportFlight(TFileDialog& Dialog, TFlightFormat Format, const char* Prefix) {
   if (!FLoaded) return;
   try {
     if (!RunSaveDialog(Dialog)) return;
-    Save(NativeName(Dialog.FileName));
+    WriteFlight(Format, Dialog.FileName, Prefix);
   } catch (const std::exception& error) {
     FMemoLog->Add(Prefix + std::string(error.what()));
   }
 }
 
+void TfrmMain::WriteFlight(TFlightFormat Format, const QString& FileName, const char* Prefix) {
+  const TFlightOutput output{Format, NativeName(FileName)};
+  for (const TOutputResult& result : WriteFlightOutputs(FFlight, {&output, 1}, *FReport))
+    if (result.Status != TOutputResult::TStatus::Written) FMemoLog->Add(Prefix + result.Reason);
+}
+
 bool TfrmMain::RunSaveDialog(TFileDialog& Dialog) {
-  const QString logFolder = QFileInfo(QFile::decodeName(FLogName.c_str())).absolutePath();
+  const QString logFolder = QFileInfo(QFile::decodeName(FFlight.Name.c_str())).absolutePath();
   TSaveFolder& folder = FSaveFolders[Dialog.Name];
   Dialog.Directory = folder.StartFolder(logFolder);
   // A name kept from the time before is offered again, in the folder the dialog starts in.
@@ -673,21 +661,4 @@ bool TfrmMain::RunSaveDialog(TFileDialog& Dialog) {
   if (!FDialogs->Execute(Dialog, this)) return false;
   folder.Saved(Dialog.FileName, logFolder);
   return true;
-}
-
-void TfrmMain::SaveKml() {
-  if (!FLoaded) return;
-  try {
-    if (!RunSaveDialog(SDKML)) return;
-    const std::string name = NativeName(SDKML.FileName);
-    TVectorLog messages;
-    if (!ExportFlightPathKml(name, *TABUL, &messages)) {
-      std::string reason;
-      for (const std::string& line : messages.Lines) reason += (reason.empty() ? "" : " ") + line;
-      if (reason.empty()) reason = "Can not create file " + name;
-      FMemoLog->Add("KML error: " + reason);
-    }
-  } catch (const std::exception& Error) {
-    FMemoLog->Add(std::string("KML error: ") + Error.what());
-  }
 }

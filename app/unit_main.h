@@ -22,7 +22,8 @@
 #include "app/filedialogs.h"
 #include "app/flightviewsettings.h"
 #include "base/messagelog.h"
-#include "export/decodedlog.h"
+#include "export/flight.h"
+#include "export/flightformat.h"
 #include "flightlog/flylog.h"
 
 class QAction;
@@ -43,6 +44,7 @@ class TCursorLine;
 class TFlightPathView;
 class TFlightSummaryView;
 class TLineSeries;
+class TFlightReport;
 class TTABULON;
 
 // The message log box seen as a TMessageLog: one line per Add.
@@ -71,8 +73,10 @@ class TfrmMain : public QMainWindow {
   // The same for a name in the file system's bytes (the command line's), which need not be UTF-8.
   void OpenNativeLogFile(const std::string& Name);
 
-  // The log as last loaded: records, header and version, for the panes and the exports.
-  const TDecodedLog& DecodedLog() const { return FLog; }
+  // The flight as last loaded: every pane and every export reads it.
+  const TFlight& Flight() const { return FFlight; }
+  // Its spreadsheet report, built into TABUL when a save first needs it.
+  const TFlightReport& Report() const { return *FReport; }
 
   // Shows Lines (label, value) in the flight summary pane.
   void ShowFlightSummary(const std::vector<std::pair<std::string, std::string>>& Lines);
@@ -177,10 +181,11 @@ class TfrmMain : public QMainWindow {
   void SaveKml();
   // Runs a save dialog in the folder it starts in (see TSaveFolder) and notes where the user saved.
   bool RunSaveDialog(TFileDialog& Dialog);
-  // Runs Dialog and writes the loaded flight with Save; a failure adds Prefix and the error's
-  // message to the message log.
-  void ExportFlight(TFileDialog& Dialog, const char* Prefix,
-                    const std::function<void(const std::string& FileName)>& Save);
+  // Writes the loaded flight to FileName as Format; a failure adds Prefix and its reason to the
+  // message log.
+  void WriteFlight(TFlightFormat Format, const QString& FileName, const char* Prefix);
+  // Runs Dialog and writes the loaded flight as Format to the chosen file.
+  void ExportFlight(TFileDialog& Dialog, TFlightFormat Format, const char* Prefix);
   void SetHintText(const QString& Text);
 
   void ShowSidePanes();
@@ -200,9 +205,9 @@ class TfrmMain : public QMainWindow {
   std::unique_ptr<TFileDialogRunner> FDialogs;
   std::unique_ptr<QSettings> FSettings;
   std::map<QString, TSaveFolder> FSaveFolders;  // by dialog name
-  TDecodedLog FLog;
-  std::string FLogName;          // FLog's file, as the file system names it
-  bool FPathDrawn = true;        // the path pane shows FLog's track
+  TFlight FFlight;                        // named as the file system names its log
+  std::unique_ptr<TFlightReport> FReport;  // FFlight's report, in TABUL
+  bool FPathDrawn = true;                 // the path pane shows FFlight's track
   bool FShown = false;  // shown once: fitted to the real frame, splits restored
   QMargins FEstimatedFrame;
   TWindowPlacement FPlacement;  // as read at the start, as saved at the close

@@ -71,12 +71,12 @@ const char* Ext(TOutput Kind) {
 // Writes the built report of Flight (for GPX and CSV: its decoded log) to Path in the format Kind.
 void Save(TPipelineFlight& Flight, TOutput Kind, const std::string& Path) {
   switch (Kind) {
-    case TOutput::Xml: SaveFlyReport(Path, *Flight.Report, TReportKind::ExcelXml); break;
-    case TOutput::Ods: SaveFlyReport(Path, *Flight.Report, TReportKind::Ods); break;
+    case TOutput::Xml: SaveFlyReport(Path, *Flight.Report, TFlightFormat::Xml); break;
+    case TOutput::Ods: SaveFlyReport(Path, *Flight.Report, TFlightFormat::Ods); break;
     case TOutput::Kml:
       if (!ExportFlightPathKml(Path, *Flight.Report, nullptr)) throw std::runtime_error("KML export failed");
       break;
-    case TOutput::Gpx: SaveFlightGpx(Path, Flight.Log, Flight.LogPath); break;
+    case TOutput::Gpx: SaveFlightGpx(Path, Flight.Log); break;
     case TOutput::Csv: SaveFlightCsv(Path, Flight.Log); break;
   }
 }
@@ -222,8 +222,8 @@ void ConvertStage(benchmark::State& State, int32_t Records, TOutput Kind) {
         throw std::runtime_error("decode failed");
       BuildFlyReport(records, count, header, version, *workbook, flight.LogPath);
       switch (Kind) {
-        case TOutput::Xml: SaveFlyReport(path, *workbook, TReportKind::ExcelXml); break;
-        case TOutput::Ods: SaveFlyReport(path, *workbook, TReportKind::Ods); break;
+        case TOutput::Xml: SaveFlyReport(path, *workbook, TFlightFormat::Xml); break;
+        case TOutput::Ods: SaveFlyReport(path, *workbook, TFlightFormat::Ods); break;
         case TOutput::Kml:
           if (!ExportFlightPathKml(path, *workbook, nullptr)) throw std::runtime_error("KML export failed");
           break;

@@ -30,7 +30,7 @@
 #include "base/numtext.h"
 #include "base/version.h"
 #include "bench/pipeline_fixture.h"
-#include "export/decodedlog.h"
+#include "export/flight.h"
 #include "export/flightposition.h"
 #include "export/flighttime.h"
 #include "export/flyreport.h"
@@ -328,22 +328,21 @@ const char* UtcText(char* Out, int64_t Utc) {
 
 }  // namespace
 
-void WriteGpxWithLibxml2(const TDecodedLog& Log, const std::string& LogName, const std::string& Path) {
+void WriteGpxWithLibxml2(const TFlight& Log, const std::string& LogName, const std::string& Path) {
   const size_t slash = LogName.rfind('/');
   const std::string fileName = DisplayableFileName(slash == std::string::npos ? LogName : LogName.substr(slash + 1));
   std::string trackName = fileName;
   const size_t length = trackName.size();
   if (length > 2 && trackName[length - 2] == '.' && (trackName.back() == 'r' || trackName.back() == 'R'))
     trackName.resize(length - 2);
-  const size_t count = std::min(static_cast<size_t>(std::max(Log.RecordCount, 0)), Log.Records.size());
-  const std::span<const TFlyOSDRecord> records = std::span(Log.Records).first(count);
+  const std::span<const TFlyOSDRecord> records = Log.Records;
 
   // The metadata time is the first track point's, which comes later in the document.
   bool hasTrack = false;
   std::optional<int64_t> firstTime;
   {
     TRecordUtcTimes times(Log.Header, Log.Version, records);
-    for (size_t i = 0; i < count && !hasTrack; ++i) {
+    for (size_t i = 0; i < records.size() && !hasTrack; ++i) {
       firstTime = times.Next();
       hasTrack = HasPosition(Log.Records[i]);
     }

@@ -11,7 +11,7 @@
 #include <vector>
 
 class TTABULON;
-struct TDecodedLog;
+struct TFlight;
 struct TPipelineFlight;
 
 // libxml2's xmlTextWriter writing the elements, attributes and texts of the report's Excel 2003
@@ -20,7 +20,7 @@ void WriteExcelXmlWithLibxml2(const TTABULON& Workbook, const std::string& Path)
 
 // libxml2's xmlTextWriter (indenting) writing the elements, attributes and texts of our GPX track
 // of Log under LogName to Path: the same names, exact plain coordinates and UTC times.
-void WriteGpxWithLibxml2(const TDecodedLog& Log, const std::string& LogName, const std::string& Path);
+void WriteGpxWithLibxml2(const TFlight& Log, const std::string& LogName, const std::string& Path);
 
 // Compares two XML files by content: the sequence of elements, their attributes in order,
 // processing instructions and texts; whitespace-only text and the difference between <a/> and

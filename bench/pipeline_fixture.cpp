@@ -80,8 +80,8 @@ std::unique_ptr<TPipelineFlight> MakeFlight(int32_t Records) {
     throw std::runtime_error("the generated log does not decode");
   flight->Report = std::make_unique<TTABULON>(nullptr);
   BuildFlyReport(flight->Decoded, flight->Count, flight->Header, flight->Version, *flight->Report, flight->LogPath);
-  flight->Log = ReadDecodedLog(flight->LogPath);
-  if (flight->Log.RecordCount != Records) throw std::runtime_error("the generated log does not decode");
+  flight->Log = ReadFlight(flight->LogPath);
+  if (flight->Log.Records.size() != static_cast<size_t>(Records)) throw std::runtime_error("the generated log does not decode");
   return flight;
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "export/decodedlog.h"
+#include "export/flight.h"
 #include "flightlog/flylog.h"
 
 class TTABULON;
@@ -27,7 +27,7 @@ struct TPipelineFlight {
   TFlyLogHeader Header{};
   int32_t Version = 0;
   std::unique_ptr<TTABULON> Report;  // built from Decoded with LogPath as its file name
-  TDecodedLog Log;                   // the same log as the GPX and CSV exports take it
+  TFlight Log;                   // the same log as the GPX and CSV exports take it
 
   ~TPipelineFlight();
   int64_t Cells() const { return ReportCells(Records); }

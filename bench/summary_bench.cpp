@@ -27,7 +27,7 @@
 #include <map>
 #include <numbers>
 
-#include "export/decodedlog.h"
+#include "export/flight.h"
 #include "export/flightmeasures.h"
 #include "export/flightposition.h"
 #include "export/flightsummary.h"
@@ -38,16 +38,15 @@ namespace {
 
 enum class TPositions { Generated, None, EverySecond };
 
-const TDecodedLog& Flight(int64_t Records, TPositions Positions) {
-  static std::map<std::pair<int64_t, TPositions>, TDecodedLog> flights;
+const TFlight& Flight(int64_t Records, TPositions Positions) {
+  static std::map<std::pair<int64_t, TPositions>, TFlight> flights;
   const auto key = std::make_pair(Records, Positions);
   auto it = flights.find(key);
   if (it == flights.end()) {
     TFlightGenOptions options;
     options.Records = static_cast<int32_t>(Records);
-    TDecodedLog log;
+    TFlight log;
     log.Records = GenerateFlightRecords(options);
-    log.RecordCount = static_cast<int32_t>(log.Records.size());
     log.Header = GenerateFlightHeader(options);
     log.Version = 2;
     for (size_t i = 0; i < log.Records.size(); ++i) {
@@ -64,7 +63,7 @@ const TDecodedLog& Flight(int64_t Records, TPositions Positions) {
 }
 
 void RunSummary(benchmark::State& State, TPositions Positions) {
-  const TDecodedLog& log = Flight(State.range(0), Positions);
+  const TFlight& log = Flight(State.range(0), Positions);
   for (auto _ : State) {
     TFlightSummary summary = SummarizeFlight(log, "flight.r");
     benchmark::DoNotOptimize(summary);
@@ -85,7 +84,7 @@ double PlainHaversine(double Lat1, double Lon1, double Lat2, double Lon2) {
 }
 
 void BM_PlainHaversine(benchmark::State& State) {
-  const TDecodedLog& log = Flight(State.range(0), TPositions::Generated);
+  const TFlight& log = Flight(State.range(0), TPositions::Generated);
   for (auto _ : State) {
     bool home = false;
     double homeLat = 0, homeLon = 0, lastLat = 0, lastLon = 0, maxDistance = 0, path = 0;

@@ -1,7 +1,5 @@
 #include "export/csvexport.h"
 
-#include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -13,31 +11,27 @@
 #include "base/blockstream.h"
 #include "base/bytecopy.h"
 #include "base/streams.h"
-#include "export/decodedlog.h"
+#include "export/flight.h"
 #include "export/flighttime.h"
-#include "export/flyreport.h"
-#include "export/reportlayout.h"
 #include "flightlog/flydisplay.h"
+#include "flightlog/recordfields.h"
 
 namespace {
-
-// The names of the columns after record, time and utc, in the report's column order (1 to 12).
-constexpr std::array<std::string_view, kReportValueColumns - 1> kValueColumnNames = {
-    "state",         "latitude",     "longitude", "altitude_m",      "speed",     "azimuth_deg",
-    "temperature_c", "rotate_speed", "battery_v", "video_battery_v", "current_a", "fly_mode"};
 
 constexpr std::string_view kRowEnd = "\r\n";
 
 // The longest row: an index, the time, the UTC time, twelve values, fourteen commas, the row end.
 constexpr size_t kRowBound = std::numeric_limits<size_t>::digits10 + 1 + kRecordTimeMaxLength +
-                             kUtcMillisecondsTextLength + (kReportValueColumns - 1) * kShownQuotientMaxLength + 14 +
+                             kUtcMillisecondsTextLength + kRecordFields.size() * kShownQuotientMaxLength + 14 +
                              kRowEnd.size();
 
 void WriteHeaderRow(TBlockWriteStream& Out) {
-  std::string row = "record,time,utc";
-  for (const std::string_view name : kValueColumnNames) {
+  std::string row = "record,";
+  row += kRecordTimeCsvName;
+  row += ",utc";
+  for (const TRecordFieldInfo& field : kRecordFields) {
     row += ',';
-    row += name;
+    row += field.CsvName;
   }
   row += kRowEnd;
   Out.WriteString(row);
@@ -52,27 +46,23 @@ void WriteRecordRow(TBlockWriteStream& Out, size_t Index, const TFlyOSDRecord& R
   out = PutRecordTime(out, Record);
   *out++ = ',';
   if (Utc) out = UtcTexts.Put(out, *Utc);
-  const TReportFields fields = ReportRecordFields(Record);
-  for (int32_t col = kReportStateColumn; col < kReportValueColumns; ++col) {
-    const TReportField& field = fields[static_cast<size_t>(col)];
+  for (const TRecordFieldInfo& field : kRecordFields) {
     *out++ = ',';
-    out = PutShownQuotient(out, field.Raw, field.Divisor);
+    out = PutShownQuotient(out, field.Raw(Record), field.Divisor);
   }
   Out.Commit(PutBytes(out, kRowEnd));
 }
 
 }  // namespace
 
-void SaveFlightCsv(const std::string& FileName, const TDecodedLog& Log) {
+void SaveFlightCsv(const std::string& FileName, const TFlight& Flight) {
   // An uncommitted stream removes its temporary file, so a failure leaves the target as it was.
   TSafeFileStream file(FileName);
   TBlockWriteStream out(file);
   WriteHeaderRow(out);
-  // Never trust the count beyond the records actually there.
-  const size_t count = std::min(static_cast<size_t>(std::max(Log.RecordCount, 0)), Log.Records.size());
-  TRecordUtcTimes times(Log.Header, Log.Version, std::span(Log.Records).first(count));
+  TRecordUtcTimes times(Flight.Header, Flight.Version, Flight.Records);
   TUtcTextMaker utcTexts;
-  for (size_t i = 0; i < count; ++i) WriteRecordRow(out, i, Log.Records[i], times.Next(), utcTexts);
+  for (size_t i = 0; i < Flight.Records.size(); ++i) WriteRecordRow(out, i, Flight.Records[i], times.Next(), utcTexts);
   out.Flush();
   file.Commit();
 }

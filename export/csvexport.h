@@ -15,8 +15,8 @@
 
 #include <string>
 
-struct TDecodedLog;
+struct TFlight;
 
-// Writes the CSV of Log to FileName, replacing it atomically: when it cannot be created or
+// Writes the CSV of Flight's records to FileName, replacing it atomically: when it cannot be created or
 // written, an EStreamError descendant naming it is thrown and an existing file stays as it was.
-void SaveFlightCsv(const std::string& FileName, const TDecodedLog& Log);
+void SaveFlightCsv(const std::string& FileName, const TFlight& Flight);

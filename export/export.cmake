@@ -1,15 +1,16 @@
-# The flight as outputs: the decoded-log value and the log-to-report entry, what the command lines
-# say about a log with no flight or a reading problem, the report and its
-# layout, report saving, the formats in one table, the KML flight path, the GPX track and the CSV
+# The flight as outputs: the flight value, the one conversion of a flight into files, what the
+# command lines say about a log with no flight or a reading problem, the report and its layout,
+# report saving, the formats in one table, the KML flight path, the GPX track and the CSV
 # of the records, the flight summary and its texts, the flight's events and their texts, the
 # measures and value texts the summary and the events share, and the guard that keeps an output
 # from replacing its log.
 add_library(ventorel_export STATIC
   ${CMAKE_CURRENT_LIST_DIR}/csvexport.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/decodedlog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/eventtext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flight.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flightconversion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flightevents.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/flightoutputs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flightformat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flightsummary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flighttime.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flyreport.cpp

@@ -27,15 +27,15 @@ double Tenths(int64_t Raw) { return ShownQuotient(Raw, kTenthsDivisor); }
 
 }  // namespace
 
-TFlightSummary SummarizeFlight(const TDecodedLog& Log, const std::string& FileName) {
-  const TFlyOSDArray& records = Log.Records;
+TFlightSummary SummarizeFlight(const TFlight& Flight, const std::string& FileName) {
+  const TFlyOSDArray& records = Flight.Records;
   TFlightSummary summary;
   summary.File = FileName;
   summary.Records = static_cast<int64_t>(records.size());
-  summary.Version = Log.Version;
-  summary.TimeZone = HeaderTimeZone(Log.Header, Log.Version);
+  summary.Version = Flight.Version;
+  summary.TimeZone = HeaderTimeZone(Flight.Header, Flight.Version);
   if (records.empty()) {
-    summary.StartDate = HeaderDate(Log.Header, Log.Version);
+    summary.StartDate = HeaderDate(Flight.Header, Flight.Version);
     return summary;
   }
 
@@ -82,7 +82,7 @@ TFlightSummary SummarizeFlight(const TDecodedLog& Log, const std::string& FileNa
   }
   currentPairSum -= 2 * int64_t{first.SYSBatCur};  // the loop paired the first record with itself
 
-  summary.StartDate = StartDate(Log.Header, Log.Version, clock.FirstTime());
+  summary.StartDate = StartDate(Flight.Header, Flight.Version, clock.FirstTime());
   summary.StartTime = clock.FirstTime();
   summary.DurationS = clock.Elapsed();
   if (track.HasHome()) {

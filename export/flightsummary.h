@@ -50,7 +50,7 @@
 #include <optional>
 #include <string>
 
-#include "export/decodedlog.h"
+#include "export/flight.h"
 
 struct TFlightSummary {
   std::string File;  // the log's name as the caller gave it, bytes unchanged
@@ -78,5 +78,6 @@ struct TFlightSummary {
   std::optional<int> MaxTemperatureC;
 };
 
-// The summary of Log's records (all of Log.Records) and header. FileName is kept as given.
-TFlightSummary SummarizeFlight(const TDecodedLog& Log, const std::string& FileName);
+// The summary of Flight's records and header. FileName is kept as given (the window shows the
+// file name alone; the command line the name as typed).
+TFlightSummary SummarizeFlight(const TFlight& Flight, const std::string& FileName);

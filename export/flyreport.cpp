@@ -6,8 +6,10 @@
 #include <string_view>
 
 #include "base/numtext.h"
+#include "export/flight.h"
 #include "export/reportlayout.h"
 #include "flightlog/flydisplay.h"
+#include "flightlog/recordfields.h"
 #include "tabulon/ksspxml.h"
 #include "tabulon/tabulon.h"
 
@@ -20,9 +22,7 @@ constexpr int32_t kStyleTitle = 2;        // bordered, bold, centred
 constexpr int32_t kStyleHeaderValue = 3;  // header value, right aligned
 constexpr int32_t kStyleStatLabel = 4;    // bordered, bold, left
 
-constexpr std::array<const char*, kReportValueColumns> kColumnTitles = {
-    "Time",        "State",     "Latitude",    "longitude", "MSL_Altitude", "Speed",  "Azimuth",
-    "Temperature", "RotateSpeed", "SYSBatVol", "SYSBatVideo", "SYSBatCur",  "FlyMode"};
+static_assert(kRecordFields.size() + 1 == kReportValueColumns, "the time, then a column per record field");
 
 struct TColumnWidth {
   int32_t Column;
@@ -87,7 +87,7 @@ void WriteHeaderBlock(TKSheet& Sheet, const TFlyLogHeader& Header, int32_t Versi
       {kReportTimeZoneRow, "Time Zone:", HeaderTimeZoneText(Header), false},
   };
   for (const THeaderLine& line : lines) {
-    if (!line.Always && Version < 2) continue;
+    if (!line.Always && !ReportShowsLogHeader(Version)) continue;
     SetText(Sheet, kReportLabelColumn, line.Row, line.Label);
     SetText(Sheet, kReportValueColumn, line.Row, line.Value);
   }
@@ -102,13 +102,11 @@ void WriteHeaderBlock(TKSheet& Sheet, const TFlyLogHeader& Header, int32_t Versi
 void WriteColumnTitles(TKSheet& Sheet) {
   for (const TColumnWidth& width : kColumnWidths) Sheet.Columns(width.Column)->SetSizeMM(width.MM);
   for (int32_t col = 0; col < kReportValueColumns; ++col) {
-    SetText(Sheet, col, kReportTitleRow, kColumnTitles[static_cast<size_t>(col)]);
+    const std::string_view title = col == kReportTimeColumn ? kRecordTimeTitle
+                                                            : kRecordFields[static_cast<size_t>(col - 1)].ReportTitle;
+    SetText(Sheet, col, kReportTitleRow, std::string(title));
     Sheet.Cell(col, kReportTitleRow)->SetCellStyle(kStyleTitle);
   }
-}
-
-double FieldValue(const TReportField& Field) {
-  return Field.Divisor == 1 ? static_cast<double>(Field.Raw) : ShownQuotient(Field.Raw, Field.Divisor);
 }
 
 // Running MIN/MAX/sum per column, so that the statistics rows can also carry their values:
@@ -133,14 +131,16 @@ void WriteRecordRow(TKSheet& Sheet, int32_t Row, const TFlyOSDRecord& Record, TR
   TKCell& time = *Sheet.Cell(kReportTimeColumn, Row);
   time.AssignData(std::string_view(text, static_cast<size_t>(PutRecordTime(text, Record) - text)));
   time.SetCellStyle(kStyleCell);
-  const TReportFields fields = ReportRecordFields(Record);
-  for (int32_t col = kReportStateColumn; col < kReportValueColumns; ++col) {
-    const TReportField& field = fields[static_cast<size_t>(col)];
+  // Columns 1 to 12 are the record fields in table order.
+  for (size_t i = 0; i < kRecordFields.size(); ++i) {
+    const TRecordFieldInfo& field = kRecordFields[i];
+    const int64_t raw = field.Raw(Record);
+    const int32_t col = kReportStateColumn + static_cast<int32_t>(i);
     TKCell& cell = *Sheet.Cell(col, Row);
-    cell.AssignData(std::string_view(text, static_cast<size_t>(PutShownQuotient(text, field.Raw, field.Divisor) - text)));
+    cell.AssignData(std::string_view(text, static_cast<size_t>(PutShownQuotient(text, raw, field.Divisor) - text)));
     cell.SetCellType(KCNumber);
     cell.SetCellStyle(kStyleCell);
-    Stats[static_cast<size_t>(col)].Add(FieldValue(field));
+    Stats[static_cast<size_t>(col)].Add(field.Divisor == 1 ? static_cast<double>(raw) : ShownQuotient(raw, field.Divisor));
   }
 }
 
@@ -187,25 +187,9 @@ void WriteStatisticsRows(TKSheet& Sheet, int32_t RecordCount, const TReportStats
 std::string DisplayableFileName(std::string_view Name) { return XmlSafeText(Name); }
 
 
-TReportFields ReportRecordFields(const TFlyOSDRecord& R) {
-  return {{{0, 1},
-           {R.State, 1},
-           {R.Latitude, kDegreesDivisor},
-           {R.Longitude, kDegreesDivisor},
-           {R.MSL_Altitude, kTenthsDivisor},
-           {R.Speed, kTenthsDivisor},
-           {R.Azimuth, kTenthsDivisor},
-           {ShownTemperature(R), 1},
-           {R.RotateSpeed, 1},
-           {R.SYSBatVol, kTenthsDivisor},
-           {R.SYSBatVideo, kTenthsDivisor},
-           {R.SYSBatCur, kTenthsDivisor},
-           {R.FlyMode, 1}}};
-}
-
 void BuildFlyReport(const TFlyOSDArray& Records, int32_t RecordCount, const TFlyLogHeader& Header,
                     int32_t Version, TTABULON& Workbook, const std::string& FileName) {
-  // Never trust the count beyond the records actually there.
+  // Callers of this entry give the count beside the array; a flight's is its array's size.
   RecordCount = std::clamp<int32_t>(RecordCount, 0, static_cast<int32_t>(Records.size()));
 
   // One sheet, emptied: cells, column widths and merged areas of an earlier report do not survive.
@@ -234,4 +218,9 @@ void BuildFlyReport(const TFlyOSDArray& Records, int32_t RecordCount, const TFly
     WriteRecordRow(sheet, kReportFirstRecordRow + i, Records[static_cast<size_t>(i)], stats);
 
   if (RecordCount >= kReportMinRecordsForStatistics) WriteStatisticsRows(sheet, RecordCount, stats);
+}
+
+void BuildFlyReport(const TFlight& Flight, TTABULON& Workbook) {
+  BuildFlyReport(Flight.Records, static_cast<int32_t>(Flight.Records.size()), Flight.Header, Flight.Version, Workbook,
+                 Flight.Name);
 }

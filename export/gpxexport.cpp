@@ -11,12 +11,14 @@
 #include "base/bytecopy.h"
 #include "base/streams.h"
 #include "base/version.h"
-#include "export/decodedlog.h"
+#include "export/flight.h"
 #include "export/flightposition.h"
 #include "export/flighttime.h"
 #include "export/flyreport.h"
 #include "flightlog/flydisplay.h"
+#include "flightlog/recordfields.h"
 #include "tabulon/ksspxml.h"
+#include "tabulon/savehelpers.h"
 
 namespace {
 
@@ -24,6 +26,11 @@ constexpr const char* kGpxNamespace = "http://www.topografix.com/GPX/1/1";
 constexpr const char* kSchemaInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 constexpr const char* kGpxSchemaLocation =
     "http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd";
+
+// The fields a track point shows: degrees, and the altitude in metres.
+constexpr const TRecordFieldInfo& kLatitude = RecordFieldInfo(TRecordField::Latitude);
+constexpr const TRecordFieldInfo& kLongitude = RecordFieldInfo(TRecordField::Longitude);
+constexpr const TRecordFieldInfo& kAltitude = RecordFieldInfo(TRecordField::Altitude);
 
 // The longest plain text of an int32_t field in degrees or tenths: "-2147483.648" and the like.
 constexpr size_t kExactDecimalMaxLength = 12;
@@ -59,11 +66,11 @@ class TTrackPointWriter {
     char* out = FWriter.ReserveRaw(FLineStart.size() + kPointBound);
     out = PutBytes(out, FLineStart);
     out = PutBytes(out, kPointOpen);
-    out = PutPlainQuotient(out, Record.Latitude, kDegreesDivisor);
+    out = PutPlainQuotient(out, kLatitude.Raw(Record), kLatitude.Divisor);
     out = PutBytes(out, kPointLon);
-    out = PutPlainQuotient(out, Record.Longitude, kDegreesDivisor);
+    out = PutPlainQuotient(out, kLongitude.Raw(Record), kLongitude.Divisor);
     out = PutBytes(out, kPointEle);
-    out = PutPlainQuotient(out, Record.MSL_Altitude, kTenthsDivisor);
+    out = PutPlainQuotient(out, kAltitude.Raw(Record), kAltitude.Divisor);
     out = PutBytes(out, kPointEleEnd);
     if (Utc) {
       out = PutBytes(out, kPointTime);
@@ -80,11 +87,6 @@ class TTrackPointWriter {
   TUtcTextMaker FTimes;
 };
 
-// The log's records; never trust the count beyond the records actually there.
-std::span<const TFlyOSDRecord> LogRecords(const TDecodedLog& Log) {
-  return std::span(Log.Records).first(std::min(static_cast<size_t>(std::max(Log.RecordCount, 0)), Log.Records.size()));
-}
-
 // The file name without its folder.
 std::string_view BaseName(std::string_view Path) {
   const size_t slash = Path.rfind('/');
@@ -100,10 +102,9 @@ std::string_view WithoutLogEnding(std::string_view Name) {
 
 // The UTC time of the first record with a position, in milliseconds; nullopt when there is none or
 // it has no time. The times see every record before it, as the date rules need.
-std::optional<int64_t> FirstTrackPointTime(const TDecodedLog& Log) {
-  const std::span<const TFlyOSDRecord> records = LogRecords(Log);
-  TRecordUtcTimes times(Log.Header, Log.Version, records);
-  for (const TFlyOSDRecord& record : records) {
+std::optional<int64_t> FirstTrackPointTime(const TFlight& Flight) {
+  TRecordUtcTimes times(Flight.Header, Flight.Version, Flight.Records);
+  for (const TFlyOSDRecord& record : Flight.Records) {
     const std::optional<int64_t> utc = times.Next();
     if (HasPosition(record)) return utc;
   }
@@ -115,35 +116,31 @@ void WriteUtcElement(TKsspXMLWriter& Writer, int64_t Utc) {
   Writer.WriteElement("time", std::string_view(text, static_cast<size_t>(PutUtcMillisecondsText(text, Utc) - text)));
 }
 
-void WriteHead(TKsspXMLWriter& Writer, const TDecodedLog& Log, std::string_view FileName) {
-  TKAttributes& attributes = Writer.Attributes();
-  attributes.Add("version", "1.0");
-  attributes.Add("encoding", "UTF-8");
-  Writer.WritePI("xml", false, true);
-  attributes.Clear();
-  attributes.Add("version", "1.1");
-  attributes.Add("creator", std::string("Ventorel ") + kVentorelVersion);
-  attributes.Add("xmlns", kGpxNamespace);
-  attributes.Add("xmlns:xsi", kSchemaInstanceNamespace);
-  attributes.Add("xsi:schemaLocation", kGpxSchemaLocation);
-  Writer.StartElement("gpx", true, true, true);
-  attributes.Clear();
+void WriteHead(TKsspXMLWriter& Writer, const TFlight& Flight, std::string_view FileName) {
+  WriteXmlDeclaration(Writer, "UTF-8", "");
+  const std::string creator = std::string("Ventorel ") + kVentorelVersion;
+  Writer.StartElement("gpx",
+                      {{"version", "1.1"},
+                       {"creator", creator},
+                       {"xmlns", kGpxNamespace},
+                       {"xmlns:xsi", kSchemaInstanceNamespace},
+                       {"xsi:schemaLocation", kGpxSchemaLocation}},
+                      true, true, true);
 
   Writer.StartElement("metadata", true, true, true);
   Writer.WriteElement("name", FileName);
-  if (const std::optional<int64_t> time = FirstTrackPointTime(Log)) WriteUtcElement(Writer, *time);
+  if (const std::optional<int64_t> time = FirstTrackPointTime(Flight)) WriteUtcElement(Writer, *time);
   Writer.EndElement();
 }
 
 // The track, when some record has a position: one segment per run of records with one. Every
 // record takes its time, positioned or not, in order.
-void WriteTrack(TKsspXMLWriter& Writer, const TDecodedLog& Log, std::string_view TrackName) {
-  const std::span<const TFlyOSDRecord> records = LogRecords(Log);
-  TRecordUtcTimes times(Log.Header, Log.Version, records);
+void WriteTrack(TKsspXMLWriter& Writer, const TFlight& Flight, std::string_view TrackName) {
+  TRecordUtcTimes times(Flight.Header, Flight.Version, Flight.Records);
   TTrackPointWriter points(Writer);
   bool trackOpen = false;
   bool segmentOpen = false;
-  for (const TFlyOSDRecord& record : records) {
+  for (const TFlyOSDRecord& record : Flight.Records) {
     const std::optional<int64_t> utc = times.Next();
     if (!HasPosition(record)) {
       if (segmentOpen) Writer.EndElement();
@@ -168,8 +165,8 @@ void WriteTrack(TKsspXMLWriter& Writer, const TDecodedLog& Log, std::string_view
 
 }  // namespace
 
-void SaveFlightGpx(const std::string& FileName, const TDecodedLog& Log, const std::string& LogName) {
-  const std::string fileName = DisplayableFileName(BaseName(LogName));
+void SaveFlightGpx(const std::string& FileName, const TFlight& Flight) {
+  const std::string fileName = DisplayableFileName(BaseName(Flight.Name));
   // The streams outlive the writer, which refers to them; an uncommitted file removes its
   // temporary file, so a failure leaves the target as it was. The writer hands on every 4 KB: the
   // block stream turns that into a few writes per megabyte.
@@ -179,8 +176,8 @@ void SaveFlightGpx(const std::string& FileName, const TDecodedLog& Log, const st
   writer.SetIndentWidth(1);
   writer.SetIndentChar(' ');
   writer.OpenStream(&blocks);
-  WriteHead(writer, Log, fileName);
-  WriteTrack(writer, Log, WithoutLogEnding(fileName));
+  WriteHead(writer, Flight, fileName);
+  WriteTrack(writer, Flight, WithoutLogEnding(fileName));
   writer.Close();
   blocks.Flush();
   file.Commit();

@@ -19,10 +19,9 @@
 
 #include <string>
 
-struct TDecodedLog;
+struct TFlight;
 
-// Writes the GPX document of Log to FileName. LogName is the log's path as the user gave it; its
-// file name (made displayable: bytes that are not UTF-8 and characters XML forbids become U+FFFD)
+// Writes the GPX document of Flight to FileName. The file name of Flight.Name (made displayable: bytes that are not UTF-8 and characters XML forbids become U+FFFD)
 // names the metadata and the track. The file is replaced atomically: when it cannot be created or
 // written, an EStreamError descendant naming it is thrown and an existing file stays as it was.
-void SaveFlightGpx(const std::string& FileName, const TDecodedLog& Log, const std::string& LogName);
+void SaveFlightGpx(const std::string& FileName, const TFlight& Flight);

@@ -44,8 +44,8 @@ constexpr int64_t kFirstRecordEndV2 = kFlyBlockSize + kFlyBlockHeaderSize + kFly
 // Which way Log (with no record) holds no flight. The size tells the ways apart where the
 // version does not; a cut is what the reader's length error says. A pipe reports no size: its
 // log is then told by version and result alone.
-TNoFlight NoFlightKind(const TDecodedLog& Log) {
-  const bool cut = Log.Result == kFlyLogWrongLength;
+TNoFlight NoFlightKind(const TFlight& Log) {
+  const bool cut = Log.ReadResult == kFlyLogWrongLength;
   switch (Log.Version) {
     case 2:
       if (cut && Log.FileSize < kHeaderEndV2) return TNoFlight::HeaderCut;
@@ -62,28 +62,28 @@ TNoFlight NoFlightKind(const TDecodedLog& Log) {
   }
 }
 
-std::string Records(int32_t Count) { return IntText(Count) + (Count == 1 ? " record" : " records"); }
+std::string Records(size_t Count) { return IntText(static_cast<int64_t>(Count)) + (Count == 1 ? " record" : " records"); }
 
 }  // namespace
 
-std::optional<std::string> NoFlightReason(const TDecodedLog& Log) {
-  if (Log.RecordCount > 0) return std::nullopt;
+std::optional<std::string> NoFlightReason(const TFlight& Log) {
+  if (!Log.Records.empty()) return std::nullopt;
   const TNoFlight kind = NoFlightKind(Log);
   return std::string(
       std::find_if(kNoFlightTexts.begin(), kNoFlightTexts.end(), [kind](const auto& text) { return text.Kind == kind; })
           ->Text);
 }
 
-std::optional<std::string> ReadingWarning(const TDecodedLog& Log) {
-  if (Log.RecordCount <= 0) return std::nullopt;
+std::optional<std::string> ReadingWarning(const TFlight& Log) {
+  if (Log.Records.empty()) return std::nullopt;
   const bool unknownVersion = Log.Version != 1 && Log.Version != 2;
-  const bool cut = Log.Result != kFlyLogOk;
+  const bool cut = Log.ReadResult != kFlyLogOk;
   if (!unknownVersion && !cut) return std::nullopt;
   std::string text = "warning: ";
   if (unknownVersion) text += "unknown log version " + IntText(Log.Version) + ", read as version 1";
   if (unknownVersion && cut) text += ", and ";
   if (cut) text += "the log is cut short";
-  text += cut ? "; using the " + Records(Log.RecordCount) + " before the cut" : "; using its " + Records(Log.RecordCount);
+  text += cut ? "; using the " + Records(Log.Records.size()) + " before the cut" : "; using its " + Records(Log.Records.size());
   return text;
 }
 

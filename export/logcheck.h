@@ -10,18 +10,18 @@
 #include <optional>
 #include <string>
 
-#include "export/decodedlog.h"
+#include "export/flight.h"
 
 // Why Log holds no flight, in words a pilot understands ("no flight records: the file is empty",
 // "not a flight log: no known log version and no record"); nullopt when it holds a record.
-std::optional<std::string> NoFlightReason(const TDecodedLog& Log);
+std::optional<std::string> NoFlightReason(const TFlight& Log);
 
 // The one warning about a log that holds records although its reading reported a problem
 // ("warning: the log is cut short; using the 37 records before the cut"); nullopt when it holds no
 // record or was read without a problem.
-std::optional<std::string> ReadingWarning(const TDecodedLog& Log);
+std::optional<std::string> ReadingWarning(const TFlight& Log);
 
-// Why LogName could not be read at all; Error is what ReadDecodedLog threw. A folder is not a
+// Why LogName could not be read at all; Error is what ReadFlight threw. A folder is not a
 // flight log; otherwise the error's own message, which names the system's reason.
 std::string UnreadableLogReason(const std::string& LogName, const std::exception& Error);
 

@@ -28,6 +28,9 @@ inline constexpr int32_t kReportHWVersionRow = 4;
 inline constexpr int32_t kReportDateRow = 5;  // empty for a version 1 log
 inline constexpr int32_t kReportTimeRow = 6;
 inline constexpr int32_t kReportTimeZoneRow = 7;
+// A log of version 2 or above has a header: its lines (software and hardware version, date, time
+// zone) are shown. Version 1 logs have none, and their time is that of the first record.
+constexpr bool ReportShowsLogHeader(int32_t Version) { return Version >= 2; }
 // The file name is merged over columns 1 to 12 of its row.
 inline constexpr int32_t kReportFileNameLastColumn = 12;
 

@@ -52,13 +52,13 @@ class TOdsFormulaScope {
 }  // namespace
 
 void SaveFlyReport(const std::string& FileName, TTABULON& Workbook, int Kind) {
-  SaveFlyReport(FileName, Workbook, ReportKindOf(Kind));
+  SaveFlyReport(FileName, Workbook, Kind == 1 ? TFlightFormat::Ods : TFlightFormat::Xml);
 }
 
-void SaveFlyReport(const std::string& FileName, TTABULON& Workbook, TReportKind Kind) {
+void SaveFlyReport(const std::string& FileName, TTABULON& Workbook, TFlightFormat Format) {
   const TKESaveIntArray firstSheet = {0};
   const TKESaveStrArray noNames;
-  if (Kind == TReportKind::Ods) {
+  if (Format == TFlightFormat::Ods) {
     TOdsFormulaScope formulas(Workbook.Sheets()->Sheet(0));
     SaveWorkbookAsOds(Workbook, FileName, firstSheet, noNames, TKTextConverter(), "UTF-8", "");
     return;

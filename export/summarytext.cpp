@@ -103,9 +103,9 @@ constexpr TSummaryField kFields[] = {
     {"min_video_voltage_v", "Min video voltage", [](const TSummary& S) { return JsonOf(S.MinVideoVoltageV); },
      [](const TSummary& S) { return Reading(S.MinVideoVoltageV, VoltageText); }},
     {"min_temperature_c", "Min temperature", [](const TSummary& S) { return JsonOf(S.MinTemperatureC); },
-     [](const TSummary& S) { return Reading(S.MinTemperatureC, [](int C) { return IntText(C) + " °C"; }); }},
+     [](const TSummary& S) { return Reading(S.MinTemperatureC, TemperatureText); }},
     {"max_temperature_c", "Max temperature", [](const TSummary& S) { return JsonOf(S.MaxTemperatureC); },
-     [](const TSummary& S) { return Reading(S.MaxTemperatureC, [](int C) { return IntText(C) + " °C"; }); }},
+     [](const TSummary& S) { return Reading(S.MaxTemperatureC, TemperatureText); }},
 };
 static_assert(std::size(kFields) == 23, "a summary has 23 keys");
 

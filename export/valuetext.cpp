@@ -5,12 +5,20 @@
 
 #include "base/numtext.h"
 #include "export/flyreport.h"
+#include "flightlog/recordfields.h"
 
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 // Lengths from this on read as kilometres: it is where 0.1 m rounding would show "1000.0 m".
 constexpr double kKilometreFrom = 999.95;
+
+// Text followed by the unit of Field, when it has one.
+std::string WithUnit(std::string Text, TRecordField Field) {
+  const std::string_view unit = RecordFieldInfo(Field).Unit;
+  if (!unit.empty()) (Text += ' ') += unit;
+  return Text;
+}
 
 }  // namespace
 
@@ -27,10 +35,11 @@ std::string LengthText(double Metres) {
   return FixedText(Metres, 1) + " m";
 }
 
-std::string AltitudeText(double Metres) { return FixedText(Metres, 1) + " m"; }
-std::string SpeedText(double Speed) { return FixedText(Speed, 1); }
-std::string VoltageText(double Volts) { return FixedText(Volts, 1) + " V"; }
-std::string CurrentText(double Amperes) { return FixedText(Amperes, 1) + " A"; }
+std::string AltitudeText(double Metres) { return WithUnit(FixedText(Metres, 1), TRecordField::Altitude); }
+std::string SpeedText(double Speed) { return WithUnit(FixedText(Speed, 1), TRecordField::Speed); }
+std::string VoltageText(double Volts) { return WithUnit(FixedText(Volts, 1), TRecordField::BatVol); }
+std::string CurrentText(double Amperes) { return WithUnit(FixedText(Amperes, 1), TRecordField::BatCur); }
+std::string TemperatureText(int Celsius) { return WithUnit(IntText(Celsius), TRecordField::Temperature); }
 
 std::string TimeOfDayText(int32_t Seconds) {
   std::string text;

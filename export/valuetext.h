@@ -14,12 +14,14 @@ std::string FixedText(double Value, int Decimals);
 
 // Quantities for reading. Lengths in metres to 0.1 m, from 1 km on in kilometres to 0.01 km
 // ("1.23 km"); altitudes and heights in metres, the speed (in the log's own unit, which the format
-// does not name), volts and amperes to one decimal.
+// does not name), volts and amperes to one decimal, temperatures whole; each with the unit of its
+// record field.
 std::string LengthText(double Metres);
 std::string AltitudeText(double Metres);
 std::string SpeedText(double Speed);
 std::string VoltageText(double Volts);
 std::string CurrentText(double Amperes);
+std::string TemperatureText(int Celsius);
 
 // "hh:mm:ss" of a valid time of day in seconds since midnight.
 std::string TimeOfDayText(int32_t Seconds);

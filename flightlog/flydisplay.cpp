@@ -94,7 +94,6 @@ double ShownBatVol(const TFlyOSDRecord& Record) { return ShownQuotient(Record.SY
 double ShownBatVideo(const TFlyOSDRecord& Record) { return ShownQuotient(Record.SYSBatVideo, kTenthsDivisor); }
 double ShownBatCur(const TFlyOSDRecord& Record) { return ShownQuotient(Record.SYSBatCur, kTenthsDivisor); }
 
-int ShownTemperature(uint8_t Raw) { return Raw <= 200 ? Raw : Raw - 255; }
 int ShownTemperature(const TFlyOSDRecord& Record) { return ShownTemperature(Record.Temperature); }
 
 namespace {

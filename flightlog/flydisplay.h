@@ -19,8 +19,8 @@ double ShownBatVol(const TFlyOSDRecord& Record);
 double ShownBatVideo(const TFlyOSDRecord& Record);
 double ShownBatCur(const TFlyOSDRecord& Record);
 // Temperature byte: 0..200 as is, above 200 is raw - 255 (255 -> 0, 254 -> -1, 201 -> -54).
+constexpr int ShownTemperature(uint8_t Raw) { return Raw <= 200 ? Raw : Raw - 255; }
 int ShownTemperature(const TFlyOSDRecord& Record);
-int ShownTemperature(uint8_t Raw);
 
 // Divisors of the stored fields: micro-degrees and tenths.
 constexpr int64_t kDegreesDivisor = 1000000;

@@ -19,14 +19,14 @@
 #include <iterator>
 #include <string>
 
-#include "export/decodedlog.h"
-#include "export/flightoutputs.h"
+#include "export/flight.h"
+#include "export/csvexport.h"
 #include "export/flightposition.h"
+#include "export/gpxexport.h"
 #include "export/flightsummary.h"
 #include "export/logcheck.h"
 #include "export/summarytext.h"
 #include "fuzz/fuzzcheck.h"
-#include "tabulon/tabulon.h"
 
 namespace {
 
@@ -66,27 +66,27 @@ size_t CountOf(const std::string& Text, const std::string& Piece) {
   return count;
 }
 
-void CheckVerdict(const std::string& Input, const TDecodedLog& Log, size_t LogSize) {
+void CheckVerdict(const std::string& Input, const TFlight& Log, size_t LogSize) {
   if (Log.FileSize != static_cast<int64_t>(LogSize)) fuzzcheck::Fail("file size " + Decimal(Log.FileSize), Input, "");
-  const bool flight = Log.RecordCount > 0;
+  const bool flight = !Log.Records.empty();
   if (NoFlightReason(Log).has_value() == flight)
-    fuzzcheck::Fail("a no-flight reason with " + Decimal(Log.RecordCount) + " records", Input, "");
-  const bool problem = Log.Result != kFlyLogOk || (Log.Version != 1 && Log.Version != 2);
+    fuzzcheck::Fail("a no-flight reason with " + Decimal(Log.Records.size()) + " records", Input, "");
+  const bool problem = Log.ReadResult != kFlyLogOk || (Log.Version != 1 && Log.Version != 2);
   if (ReadingWarning(Log).has_value() != (flight && problem))
-    fuzzcheck::Fail("a warning with result " + Decimal(Log.Result) + ", version " + Decimal(Log.Version), Input, "");
+    fuzzcheck::Fail("a warning with result " + Decimal(Log.ReadResult) + ", version " + Decimal(Log.Version), Input, "");
 }
 
-void CheckSummary(const std::string& Input, const TDecodedLog& Log, const std::string& Name) {
+void CheckSummary(const std::string& Input, const TFlight& Log, const std::string& Name) {
   const std::string json = SummaryJson({SummarizeFlight(Log, Name)});
   std::string why;
   if (!fuzzcheck::ParsesAsJson(json, &why)) fuzzcheck::Fail("the summary's JSON does not parse: " + why, Input, json);
-  if (fuzzcheck::JsonInteger(json, "/0/records") != Log.RecordCount)
-    fuzzcheck::Fail("the summary's JSON does not count " + Decimal(Log.RecordCount) + " records", Input, json);
+  if (fuzzcheck::JsonInteger(json, "/0/records") != static_cast<int64_t>(Log.Records.size()))
+    fuzzcheck::Fail("the summary's JSON does not count " + Decimal(Log.Records.size()) + " records", Input, json);
 }
 
-void CheckGpx(const std::string& Input, const TDecodedLog& Log, const std::string& Name, TTABULON& Report) {
+void CheckGpx(const std::string& Input, const TFlight& Log) {
   const fs::path gpx = ScratchFolder() / "track.gpx";
-  SaveFlightAs(TFlightFormat::Gpx, gpx.string(), Log, Report, Name);
+  SaveFlightGpx(gpx.string(), Log);
   const std::string document = FileText(gpx);
   std::string why;
   if (!fuzzcheck::WellFormed(document, true, &why)) fuzzcheck::Fail("the GPX is not well-formed: " + why, Input, document);
@@ -95,11 +95,11 @@ void CheckGpx(const std::string& Input, const TDecodedLog& Log, const std::strin
     fuzzcheck::Fail("the GPX does not have " + Decimal(positioned) + " track points", Input, document);
 }
 
-void CheckCsv(const std::string& Input, const TDecodedLog& Log, TTABULON& Report) {
+void CheckCsv(const std::string& Input, const TFlight& Log) {
   const fs::path csv = ScratchFolder() / "records.csv";
-  SaveFlightAs(TFlightFormat::Csv, csv.string(), Log, Report, "");
+  SaveFlightCsv(csv.string(), Log);
   const std::string text = FileText(csv);
-  const std::string problem = fuzzcheck::CsvShapeProblem(text, static_cast<size_t>(Log.RecordCount) + 1, kCsvFields);
+  const std::string problem = fuzzcheck::CsvShapeProblem(text, Log.Records.size() + 1, kCsvFields);
   if (!problem.empty()) fuzzcheck::Fail("the CSV: " + problem, Input, text);
 }
 
@@ -114,11 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   const fs::path logFile = ScratchFolder() / "flight.r";
   WriteFile(logFile, logBytes);
-  const TDecodedLog log = ReadDecodedLog(logFile.string());
+  TFlight log = ReadFlight(logFile.string());
   CheckVerdict(input, log, logBytes.size());
   CheckSummary(input, log, name);
-  TTABULON report(nullptr);  // GPX and CSV read the decoded log alone
-  CheckGpx(input, log, name, report);
-  CheckCsv(input, log, report);
+  log.Name = name;  // the name the outputs show
+  CheckGpx(input, log);
+  CheckCsv(input, log);
   return 0;
 }

@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "export/outputguard.h"
-#include "tabulon/workbook.h"
 #include "tools/exitcodes.h"
 #include "tools/flightreading.h"
 
@@ -41,10 +40,6 @@ std::string ResolvedPath(const fs::path& File) {
   std::error_code error;
   const fs::path resolved = fs::weakly_canonical(folder, error);
   return ((error ? folder.lexically_normal() : resolved) / File.filename()).string();
-}
-
-bool NeedsReport(const std::vector<TFlightFormat>& Formats) {
-  return std::any_of(Formats.begin(), Formats.end(), FormatNeedsReport);
 }
 
 // Standard error shared by the workers: whole lines, and on a terminal a progress line that each
@@ -95,31 +90,13 @@ class TBatchReporter {
 };
 
 // Converts one log; false when it or any of its outputs failed.
-bool ConvertJob(const TBatchJob& Job, const std::vector<std::string>& AllLogs, bool WithReport,
-                TBatchReporter& Reporter) {
+bool ConvertJob(const TBatchJob& Job, const std::vector<std::string>& AllLogs, TBatchReporter& Reporter) {
   Reporter.Started(Job.Log);
-  TTABULON report(nullptr);
-  const std::optional<TDecodedLog> log =
-      ReadFlight(Job.Log, WithReport ? &report : nullptr, [&Reporter](const std::string& Line) { Reporter.Line(Line); });
-  if (!log) return false;
-  bool ok = true;
-  for (const auto& [format, output] : Job.Outputs) {
-    // Any log of the batch, not only this one, must survive the batch.
-    const auto same = std::find_if(AllLogs.begin(), AllLogs.end(),
-                                   [&](const std::string& other) { return IsSameFile(other, output); });
-    if (same != AllLogs.end()) {
-      Reporter.Line("ventorel-export: " + Job.Log + ": " + *SameFileRefusal(*same, output));
-      ok = false;
-      continue;
-    }
-    try {
-      SaveFlightAs(format, output, *log, report, Job.Log);
-    } catch (const std::exception& e) {
-      Reporter.Line("ventorel-export: " + Job.Log + ": cannot write " + output + ": " + e.what());
-      ok = false;
-    }
-  }
-  return ok;
+  const TLogLineSink say = [&Reporter](const std::string& Line) { Reporter.Line(Line); };
+  const std::optional<TFlight> flight = ReadFlightToConvert(Job.Log, say);
+  if (!flight) return false;
+  // Any log of the batch, not only this one, must survive the batch.
+  return ConvertFlight(*flight, Job.Outputs, AllLogs, "ventorel-export: " + Job.Log + ": ", say);
 }
 
 }  // namespace
@@ -154,7 +131,7 @@ std::vector<TBatchJob> PlanBatch(const TBatchRequest& Request) {
       if (!added)
         throw EBatchUsage(at->second + " and " + log + " would both write " + output.string() +
                           "; give each log a name of its own or convert them apart");
-      job.Outputs.emplace_back(format, output.string());
+      job.Outputs.push_back({format, output.string()});
     }
     jobs.push_back(std::move(job));
   }
@@ -176,11 +153,10 @@ int RunBatchConversion(const TBatchRequest& Request) {
   }
 
   TBatchReporter reporter(jobs.size());
-  const bool withReport = NeedsReport(Request.Formats);
   std::atomic<size_t> next{0};
   const auto work = [&] {
     for (size_t i = next++; i < jobs.size(); i = next++)
-      reporter.Finished(!ConvertJob(jobs[i], Request.Logs, withReport, reporter));
+      reporter.Finished(!ConvertJob(jobs[i], Request.Logs, reporter));
   };
   const unsigned jobsAtOnce = Request.Jobs > 0 ? Request.Jobs : std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::jthread> workers;

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "export/flightoutputs.h"
+#include "export/flightconversion.h"
 
 // A command line that cannot be carried out as given: exit code 2, nothing written.
 class EBatchUsage : public std::runtime_error {
@@ -30,7 +30,7 @@ std::vector<TFlightFormat> ParseFormatList(std::string_view List);
 // One log and the files it becomes.
 struct TBatchJob {
   std::string Log;
-  std::vector<std::pair<TFlightFormat, std::string>> Outputs;
+  std::vector<TFlightOutput> Outputs;
 };
 
 // The outputs of every log: its file name without a ".r" ending (any case) plus the format's

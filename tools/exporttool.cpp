@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/version.h"
-#include "export/flightoutputs.h"
+#include "export/flightformat.h"
 #include "tools/batchconversion.h"
 #include "tools/commandline.h"
 #include "tools/singleconversion.h"

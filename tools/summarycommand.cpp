@@ -12,7 +12,7 @@ int RunSummary(const std::vector<std::string>& Logs, TSummaryForm Form) {
   std::vector<TFlightSummary> summaries;
   int status = kExitOk;
   for (const std::string& log : Logs) {
-    if (const std::optional<TDecodedLog> flight = ReadFlight(log, nullptr, SayOnStandardError)) {
+    if (const std::optional<TFlight> flight = ReadFlightToConvert(log, SayOnStandardError)) {
       summaries.push_back(SummarizeFlight(*flight, log));
     } else {
       status = kExitFailed;

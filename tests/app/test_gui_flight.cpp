@@ -226,7 +226,7 @@ class TestFlight : public QObject {
     const QString path = WriteFlight(Dir(), QStringLiteral("a.r"), 20);
     Load(path);
     QString expected;
-    for (const auto& [label, value] : SummaryLines(SummarizeFlight(w.DecodedLog(), "a.r")))
+    for (const auto& [label, value] : SummaryLines(SummarizeFlight(w.Flight(), "a.r")))
       expected += (expected.isEmpty() ? "" : "\n") + QString::fromStdString(label + "\t" + value);
     QCOMPARE(pane->toPlainText(), expected);
     QVERIFY(expected.contains(QStringLiteral("Records\t20")));
@@ -283,15 +283,15 @@ class TestFlight : public QObject {
     const QString path = Dir().filePath(QStringLiteral("kept.r"));
     WriteBytes(path, EncodeFlightLog(options, records));
     Load(path);
-    const TDecodedLog& log = FWindow->DecodedLog();
-    QCOMPARE(log.RecordCount, 120);
+    const TFlight& log = FWindow->Flight();
+    QCOMPARE(log.Records.size(), size_t{120});
     QVERIFY(log.Records == records);
     QCOMPARE(log.Version, 2);
     QVERIFY(log.Header == GenerateFlightHeader(options));
     // A load that fails keeps the log that the charts still show.
     Load(Dir().filePath(QStringLiteral("missing.r")));
-    QCOMPARE(FWindow->DecodedLog().RecordCount, 120);
-    QVERIFY(FWindow->DecodedLog().Records == records);
+    QCOMPARE(FWindow->Flight().Records.size(), size_t{120});
+    QVERIFY(FWindow->Flight().Records == records);
   }
 
   // One pane per shown series, top to bottom in chart order, each value axis titled with the

@@ -137,7 +137,7 @@ class TestFlightLayout : public QObject {
     QFETCH(double, Width);
     TfrmMain& w = *FWindow;
     TFlightSummaryView* pane = w.FlightSummary;
-    TLines lines = SummaryLines(SummarizeFlight(w.DecodedLog(), "sample-flight.r"));
+    TLines lines = SummaryLines(SummarizeFlight(w.Flight(), "sample-flight.r"));
     if (Kind == 1) lines = SummaryLines(WidestSummary());
     if (Kind == 2) lines = SummaryLines(TFlightSummary{});
     if (Kind != 0) w.ShowFlightSummary(lines);

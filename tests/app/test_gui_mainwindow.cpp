@@ -28,6 +28,7 @@
 #include "app/flightsummaryview.h"
 #include "app/unit_about.h"
 #include "app/unit_main.h"
+#include "export/flightconversion.h"
 #include "flightlog/flydisplay.h"
 #include "tabulon/tabulon.h"
 #include "tests/app/guitestutil.h"
@@ -244,8 +245,8 @@ class TestMainWindow : public QObject {
         QCOMPARE(Line.YValue(i), ShownValues(Expected[i])[s]);
       }
     }
-    // The report is built in any case; saves need more than one record.
-    QCOMPARE(FWindow->TABUL->Sheets()->Count(), 1);
+    // Loading draws the flight and builds no report; saves need more than one record.
+    QCOMPARE(FWindow->Report().Builds(), 0);
     const bool Saves = Records > 1;
     for (QPushButton* Button : {FWindow->btnSave, FWindow->btnSaveKml})
       QCOMPARE(Button->isEnabled(), Saves);
@@ -453,6 +454,31 @@ class TestMainWindow : public QObject {
     const QByteArray Bytes = ReadBytes(Out.filePath(Written));
     QCOMPARE(Bytes.startsWith("PK"), Ods);
     QCOMPARE(Bytes.startsWith("<?xml"), !Ods);
+    QVERIFY(LogLines(*FWindow).isEmpty());
+  }
+
+  // The report is built from the loaded flight by the first spreadsheet save and kept for the
+  // next; other exports never build it, and a new load forgets it.
+  void reportIsBuiltOnceWhenASaveNeedsIt() {
+    Load(WriteFlight(Dir(), QStringLiteral("r.r"), 30));
+    QCOMPARE(FWindow->Report().Builds(), 0);
+    FDialogs->Answer(Dir().filePath(QStringLiteral("path.kml")));
+    FWindow->mnuSaveKML->trigger();
+    QCOMPARE(FWindow->Report().Builds(), 0);
+    for (const char* Name : {"r1.xml", "r2.ods", "r3.xml"}) {
+      FDialogs->Answer(Dir().filePath(QLatin1String(Name)), 1);
+      FWindow->btnSave->click();
+      QVERIFY(QFileInfo::exists(Dir().filePath(QLatin1String(Name))));
+    }
+    QCOMPARE(FWindow->Report().Builds(), 1);
+    QCOMPARE(FWindow->TABUL->Sheets()->Sheet(0)->RowCount(), 30 + 20);
+    QCOMPARE(FWindow->TABUL->Sheets()->Sheet(0)->Cell(1, 0)->Data(),
+             QFile::encodeName(Dir().filePath(QStringLiteral("r.r"))).toStdString());
+    Load(WriteFlight(Dir(), QStringLiteral("r2.r"), 7));
+    FDialogs->Answer(Dir().filePath(QStringLiteral("r4.xml")), 2);
+    FWindow->btnSave->click();
+    QCOMPARE(FWindow->Report().Builds(), 2);
+    QCOMPARE(FWindow->TABUL->Sheets()->Sheet(0)->RowCount(), 7 + 20);
     QVERIFY(LogLines(*FWindow).isEmpty());
   }
 

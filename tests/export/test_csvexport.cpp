@@ -20,18 +20,10 @@ constexpr const char* kHeaderRow =
     "record,time,utc,state,latitude,longitude,altitude_m,speed,azimuth_deg,temperature_c,rotate_speed,battery_v,"
     "video_battery_v,current_a,fly_mode\r\n";
 
-std::string SaveAndReadCsv(const TDecodedLog& Log) {
+std::string SaveAndReadCsv(const TFlight& Log) {
   TTempDir dir;
   SaveFlightCsv((dir / "f.csv").string(), Log);
   return ReadBytes(dir / "f.csv");
-}
-
-// A log whose Records hold one record more than RecordCount, at the same clock second as the last
-// counted one.
-TDecodedLog WithRecordBeyondTheCount(const std::vector<TFlyOSDRecord>& Records) {
-  TDecodedLog log = MakeLog(Records, MakeHeader(), 2);
-  log.Records.push_back(Records.back());
-  return log;
 }
 
 }  // namespace
@@ -43,7 +35,7 @@ TEST(CsvExport, BytesOfSmallLogs) {
   threeInOneSecond[2].Second = 3;
   struct TCase {
     const char* Name;
-    TDecodedLog Log;
+    TFlight Log;
     std::string Expected;
   } cases[] = {
       {"two records with a date", MakeLog(two, MakeHeader(), 2),
@@ -55,10 +47,6 @@ TEST(CsvExport, BytesOfSmallLogs) {
            "0,09:05:03,0012-02-09T12:05:03Z,0,-33.8688,151.2093,58.5,12.5,359.9,25,1000,12.6,11.8,5.7,2\r\n"
            "1,09:05:03,0012-02-09T12:05:03.333Z,1,-33.868799,151.209299,59.5,12.6,359.8,-54,1001,12.5,11.8,5.8,2\r\n"
            "2,09:05:03,0012-02-09T12:05:03.666Z,2,-33.868798,151.209298,60.5,12.7,359.7,25,1002,12.4,11.8,5.9,2\r\n"},
-      {"a record beyond the count takes no part in the run", WithRecordBeyondTheCount(two),
-       std::string(kHeaderRow) +
-           "0,09:05:03,0012-02-09T12:05:03Z,0,-33.8688,151.2093,58.5,12.5,359.9,25,1000,12.6,11.8,5.7,2\r\n"
-           "1,09:05:03,0012-02-09T12:05:03.500Z,1,-33.868799,151.209299,59.5,12.6,359.8,-54,1001,12.5,11.8,5.8,2\r\n"},
       {"two records without a date", MakeLog(two, MakeHeader(), 1),
        std::string(kHeaderRow) +
            "0,09:05:03,,0,-33.8688,151.2093,58.5,12.5,359.9,25,1000,12.6,11.8,5.7,2\r\n"
@@ -76,9 +64,9 @@ TEST(CsvExport, ValueTextsAreTheReportsCells) {
   options.GroundAltitude = -20;
   options.GroundTemperature = -3;
   const std::vector<TFlyOSDRecord> records = GenerateFlightRecords(options);
-  const TDecodedLog log = MakeLog(records, GenerateFlightHeader(options));
+  const TFlight log = MakeLog(records, GenerateFlightHeader(options));
   TTABULON workbook(nullptr);
-  BuildFlyReport(log.Records, log.RecordCount, log.Header, log.Version, workbook, "flight.r");
+  BuildFlyReport(log.Records, static_cast<int32_t>(log.Records.size()), log.Header, log.Version, workbook, "flight.r");
   const TKSheet& sheet = *workbook.Sheets()->Sheet(0);
 
   const testsupport::TTable rows = testsupport::ParseCsv(SaveAndReadCsv(log));

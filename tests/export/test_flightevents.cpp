@@ -271,7 +271,7 @@ TEST(FlightEvents, ElapsedAndTimeOfDay) {
     }
     EXPECT_EQ(elapsed, c.Elapsed) << c.Name;
     // The elapsed time at the last record is the summary's duration.
-    TDecodedLog log;
+    TFlight log;
     log.Records = records;
     EXPECT_EQ(SummarizeFlight(log, "f.r").DurationS, c.Elapsed.back()) << c.Name;
   }
@@ -287,9 +287,8 @@ TFlyOSDArray RoughFlight() {
   options.Records = 1200;
   TMemoryStream stream;
   stream.LoadFromString(GenerateFlightLog(options));
-  TDecodedLog log;
-  log.Result = DecodeFlyLog(stream, log.Records, log.RecordCount, log.Header, log.Version, nullptr);
-  EXPECT_EQ(log.Result, kFlyLogOk);
+  TFlight log = DecodeFlight(stream, "rough.r");
+  EXPECT_EQ(log.ReadResult, kFlyLogOk);
   TFlyOSDArray records = std::move(log.Records);
   for (size_t i = 300; i < 340; ++i) records[i].Latitude = records[i].Longitude = 0;
   for (const size_t i : {500, 502, 503}) records[i].Latitude = 91'000'000;
@@ -308,7 +307,7 @@ TEST(FlightEvents, GeneratedFlightAgreesWithTheSummary) {
   const TFlyOSDArray records = RoughFlight();
   const size_t n = records.size();
   std::vector<TFlightSummary> prefix;  // the summary of records 0..i
-  TDecodedLog log;
+  TFlight log;
   for (size_t i = 0; i < n; ++i) {
     log.Records.assign(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(i) + 1);
     prefix.push_back(SummarizeFlight(log, "f.r"));

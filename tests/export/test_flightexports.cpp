@@ -72,9 +72,9 @@ TEST(FlightExports, UtcTimesReachTheGpxAndTheCsv) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TDecodedLog log = MakeLog(c.Records, c.Header, c.Version);
+    const TFlight log = MakeLog(c.Records, c.Header, c.Version);
     TTempDir dir;
-    SaveFlightGpx((dir / "f.gpx").string(), log, "f.r");
+    SaveFlightGpx((dir / "f.gpx").string(), log);
     SaveFlightCsv((dir / "f.csv").string(), log);
 
     const TGpxReading gpx = ReadGpx(ReadBytes(dir / "f.gpx"));
@@ -116,7 +116,7 @@ class TFileSizeLimit {
   sighandler_t FOldHandler;
 };
 
-using TSave = std::function<void(const std::string& FileName, const TDecodedLog& Log)>;
+using TSave = std::function<void(const std::string& FileName, const TFlight& Log)>;
 
 struct TExport {
   const char* Name;
@@ -124,8 +124,8 @@ struct TExport {
 };
 
 const TExport kExports[] = {
-    {"gpx", [](const std::string& FileName, const TDecodedLog& Log) { SaveFlightGpx(FileName, Log, "f.r"); }},
-    {"csv", [](const std::string& FileName, const TDecodedLog& Log) { SaveFlightCsv(FileName, Log); }},
+    {"gpx", [](const std::string& FileName, const TFlight& Log) { SaveFlightGpx(FileName, Log); }},
+    {"csv", [](const std::string& FileName, const TFlight& Log) { SaveFlightCsv(FileName, Log); }},
 };
 
 // Runs Save and returns the message of the EStreamError it must throw ("" when it threw none).
@@ -142,7 +142,7 @@ std::string StreamErrorOf(const std::function<void()>& Save) {
 TEST(FlightExports, FailedSavesNameTheFileAndLeaveNothingBehind) {
   TFlightGenOptions options;
   options.Records = 2000;
-  const TDecodedLog log = MakeLog(GenerateFlightRecords(options), GenerateFlightHeader(options));
+  const TFlight log = MakeLog(GenerateFlightRecords(options), GenerateFlightHeader(options));
   for (const TExport& format : kExports) {
     SCOPED_TRACE(format.Name);
     TTempDir dir;
@@ -175,7 +175,7 @@ TEST(FlightExports, FailedSavesNameTheFileAndLeaveNothingBehind) {
 
 // A save replaces the file that was there.
 TEST(FlightExports, SavesReplaceAnExistingFile) {
-  const TDecodedLog log = MakeLog({RecordAt(10, 30, 0)}, HeaderAt(2024, 6, 15, 10, 30, 0, 2));
+  const TFlight log = MakeLog({RecordAt(10, 30, 0)}, HeaderAt(2024, 6, 15, 10, 30, 0, 2));
   for (const TExport& format : kExports) {
     SCOPED_TRACE(format.Name);
     TTempDir dir;

@@ -64,9 +64,8 @@ TFlyLogHeader Header(int Year, int Month, int Day, int Hour, int Minute, int Sec
 
 const TFlyLogHeader kHeader = Header(2024, 6, 15, 10, 0, 0, 2);
 
-TDecodedLog Log(std::vector<TFlyOSDRecord> Records, int32_t Version = 2, TFlyLogHeader LogHeader = kHeader) {
-  TDecodedLog log;
-  log.RecordCount = static_cast<int32_t>(Records.size());
+TFlight Log(std::vector<TFlyOSDRecord> Records, int32_t Version = 2, TFlyLogHeader LogHeader = kHeader) {
+  TFlight log;
   log.Records = std::move(Records);
   log.Version = Version;
   log.Header = LogHeader;
@@ -296,9 +295,8 @@ TEST(FlightSummary, GeneratedFlight) {
   options.Records = 2400;
   TMemoryStream stream;
   stream.LoadFromString(GenerateFlightLog(options));
-  TDecodedLog log;
-  log.Result = DecodeFlyLog(stream, log.Records, log.RecordCount, log.Header, log.Version, nullptr);
-  ASSERT_EQ(log.Result, kFlyLogOk);
+  const TFlight log = DecodeFlight(stream, "generated.r");
+  ASSERT_EQ(log.ReadResult, kFlyLogOk);
   const TFlightSummary s = SummarizeFlight(log, "generated.r");
   EXPECT_EQ(s.Records, 2400);
   EXPECT_EQ(s.DurationS, 1199);

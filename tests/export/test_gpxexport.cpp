@@ -20,9 +20,10 @@
 namespace {
 
 // Saves the GPX of Log under LogName and reads it back; the document must be valid.
-TGpxReading SaveAndRead(const TDecodedLog& Log, const std::string& LogName = "flight.r") {
+TGpxReading SaveAndRead(TFlight Log, const std::string& LogName = "flight.r") {
   TTempDir dir;
-  SaveFlightGpx((dir / "f.gpx").string(), Log, LogName);
+  Log.Name = LogName;
+  SaveFlightGpx((dir / "f.gpx").string(), Log);
   TGpxReading reading = ReadGpx(ReadBytes(dir / "f.gpx"));
   EXPECT_EQ(reading.Problems, "") << LogName;
   return reading;
@@ -41,7 +42,7 @@ std::optional<int64_t> GpxMilliseconds(const std::string& Time) {
 }
 
 // A log of one positioned record, for the tests of the names.
-TDecodedLog OnePoint() { return MakeLog({RecordAt(10, 30, 0)}, HeaderAt(2024, 6, 15, 10, 30, 0, 2)); }
+TFlight OnePoint() { return MakeLog({RecordAt(10, 30, 0)}, HeaderAt(2024, 6, 15, 10, 30, 0, 2)); }
 
 }  // namespace
 
@@ -50,10 +51,10 @@ TEST(GpxExport, DocumentByteForByte) {
   south.Latitude = -33868800;
   south.Longitude = 151209300;
   south.MSL_Altitude = -5;
-  const TDecodedLog log = MakeLog({RecordAt(10, 30, 0), RecordAt(10, 30, 1, false), south},
-                                  HeaderAt(2024, 6, 15, 10, 30, 0, 2));
+  TFlight log = MakeLog({RecordAt(10, 30, 0), RecordAt(10, 30, 1, false), south}, HeaderAt(2024, 6, 15, 10, 30, 0, 2));
+  log.Name = "flights/Flight 1.r";
   TTempDir dir;
-  SaveFlightGpx((dir / "f.gpx").string(), log, "flights/Flight 1.r");
+  SaveFlightGpx((dir / "f.gpx").string(), log);
   const std::string expected =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
       "<gpx version=\"1.1\" creator=\"Ventorel " + std::string(kVentorelVersion) +

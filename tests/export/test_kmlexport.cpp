@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "base/messagelog.h"
+#include "base/streams.h"
+#include "export/flight.h"
 #include "export/flyreport.h"
 #include "export/kmlexport.h"
 #include "tabulon/tabulon.h"
 #include "tests/common/schemas.h"
 #include "tests/export/exportfixture.h"
+#include "tools/flightgen.h"
 
 namespace {
 
@@ -119,4 +122,71 @@ TEST(KmlExport, FailuresAreLoggedAndLeaveExistingFilesAlone) {
   ASSERT_EQ(log.Lines.size(), 1u);
   EXPECT_EQ(log.Lines[0].rfind("Error (kml): ", 0), 0u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";
+}
+
+namespace {
+
+TFlight FlightOf(TFlyOSDArray Records, int32_t Version) {
+  TFlight flight;
+  flight.Name = "f.r";
+  flight.Records = std::move(Records);
+  flight.Header = MakeHeader();
+  flight.Version = Version;
+  return flight;
+}
+
+TFlight GeneratedFlight(int32_t Records, int Version) {
+  TFlightGenOptions options;
+  options.Records = Records;
+  options.Version = Version;
+  TMemoryStream stream;
+  const std::string bytes = GenerateFlightLog(options);
+  stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+  stream.SetPosition(0);
+  return DecodeFlight(stream, "generated.r");
+}
+
+}  // namespace
+
+// The path written from the records is the path read back from the report, byte for byte.
+TEST(KmlExport, FromTheRecordsAsFromTheReport) {
+  TFlyOSDArray odd;
+  odd.push_back(MakeRecord(0, 0, 0, -2147483647 - 1));  // no position, the lowest altitude
+  odd.push_back(MakeRecord(1, 5, -5, 2147483647));      // degrees below 1E-4 take the exponent form
+  odd.back().Hour = 255;                                 // an impossible time is shown as stored
+  struct Case {
+    const char* name;
+    TFlight flight;
+  } cases[] = {
+      {"one record", FlightOf({MakeRecord(0)}, 2)},
+      {"version 1, three records", FlightOf({MakeRecord(0), MakeRecord(1), MakeRecord(2)}, 1)},
+      {"unknown version 3, four records", FlightOf({MakeRecord(0), MakeRecord(1), MakeRecord(2), MakeRecord(3)}, 3)},
+      {"without positions and extreme values", FlightOf(odd, 2)},
+      {"generated version 2", GeneratedFlight(5000, 2)},
+      {"generated version 1", GeneratedFlight(700, 1)},
+  };
+  for (const Case& c : cases) {
+    TTempDir dir;
+    TTABULON report(nullptr);
+    BuildFlyReport(c.flight.Records, static_cast<int32_t>(c.flight.Records.size()), c.flight.Header,
+                   c.flight.Version, report, "f.r");
+    ASSERT_TRUE(ExportFlightPathKml((dir / "report.kml").string(), report, nullptr)) << c.name;
+    TVectorLog log;
+    ASSERT_TRUE(ExportFlightPathKml((dir / "records.kml").string(), c.flight, &log)) << c.name;
+    EXPECT_TRUE(log.Lines.empty()) << c.name;
+    EXPECT_EQ(ReadBytes(dir / "records.kml"), ReadBytes(dir / "report.kml")) << c.name;
+  }
+}
+
+TEST(KmlExport, AFlightWithoutRecordsHasNoPath) {
+  TTempDir dir;
+  WriteBytes(dir / "keep.kml", "good");
+  TVectorLog log;
+  EXPECT_FALSE(ExportFlightPathKml((dir / "keep.kml").string(), FlightOf({}, 2), &log));
+  EXPECT_EQ(log.Lines, std::vector<std::string>{"Error (kml): the flight has no records"});
+  EXPECT_EQ(ReadBytes(dir / "keep.kml"), "good");
+  log.Lines.clear();
+  const std::string missing = (dir / "no such folder" / "f.kml").string();
+  EXPECT_FALSE(ExportFlightPathKml(missing, FlightOf({MakeRecord(0)}, 2), &log));
+  EXPECT_EQ(log.Lines, std::vector<std::string>{"Can not save to " + missing});
 }

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "export/decodedlog.h"
+#include "export/flight.h"
 #include "export/logcheck.h"
 #include "tests/export/exportfixture.h"
 #include "tools/flightgen.h"
@@ -69,7 +69,7 @@ TEST(LogCheck, ReasonsAndWarningsAtTheSizesWhereTheyChange) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     WriteBytes(dir / "log.r", c.Bytes);
-    const TDecodedLog log = ReadDecodedLog((dir / "log.r").string());
+    const TFlight log = ReadFlight((dir / "log.r").string());
     EXPECT_EQ(log.FileSize, static_cast<int64_t>(c.Bytes.size()));
     EXPECT_EQ(NoFlightReason(log), c.Reason);
     EXPECT_EQ(ReadingWarning(log), c.Warning);

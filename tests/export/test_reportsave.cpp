@@ -21,15 +21,15 @@ TEST(ReportSave, EachFormatGetsItsFormulaNotationInAnySaveOrder) {
   TTempDir dir;
   TTABULON workbook(nullptr);
   BuildReport(workbook, 5);
-  const TReportKind kinds[] = {TReportKind::Ods, TReportKind::ExcelXml, TReportKind::ExcelXml, TReportKind::Ods, TReportKind::Ods};
+  const TFlightFormat kinds[] = {TFlightFormat::Ods, TFlightFormat::Xml, TFlightFormat::Xml, TFlightFormat::Ods, TFlightFormat::Ods};
   int n = 0;
-  for (TReportKind kind : kinds) {
+  for (TFlightFormat kind : kinds) {
     std::string name = "r";
     name += std::to_string(n++);
-    name += kind == TReportKind::Ods ? ".ods" : ".xml";
+    name += kind == TFlightFormat::Ods ? ".ods" : ".xml";
     const auto file = dir / name;
     SaveFlyReport(file.string(), workbook, kind);
-    if (kind == TReportKind::Ods) {
+    if (kind == TFlightFormat::Ods) {
       const std::string content = ReadZipEntry(file, "content.xml");
       EXPECT_NE(content.find("table:formula=\"of:=MIN([.$C11]:[.$C15])\""), std::string::npos) << file;
       EXPECT_NE(content.find("table:formula=\"of:=AVERAGE([.$M11]:[.$M15])\""), std::string::npos) << file;
@@ -48,8 +48,8 @@ TEST(ReportSave, FewRecordsGiveNoFormula) {
   TTempDir dir;
   TTABULON workbook(nullptr);
   BuildReport(workbook, 3);
-  SaveFlyReport((dir / "r.ods").string(), workbook, TReportKind::Ods);
-  SaveFlyReport((dir / "r.xml").string(), workbook, TReportKind::ExcelXml);
+  SaveFlyReport((dir / "r.ods").string(), workbook, TFlightFormat::Ods);
+  SaveFlyReport((dir / "r.xml").string(), workbook, TFlightFormat::Xml);
   EXPECT_EQ(ReadZipEntry(dir / "r.ods", "content.xml").find("table:formula"), std::string::npos);
   EXPECT_EQ(ReadBytes(dir / "r.xml").find("ss:Formula"), std::string::npos);
 }
@@ -58,19 +58,19 @@ TEST(ReportSave, AFileThatCannotBeCreatedRaisesAndLeavesNothing) {
   TTempDir dir;
   TTABULON workbook(nullptr);
   BuildReport(workbook, 5);
-  for (TReportKind kind : {TReportKind::ExcelXml, TReportKind::Ods}) {
+  for (TFlightFormat kind : {TFlightFormat::Xml, TFlightFormat::Ods}) {
     const std::string target = (dir / "missing" / "r.out").string();
     EXPECT_THROW(SaveFlyReport(target, workbook, kind), EStreamError) << static_cast<int>(kind);
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
   }
   try {
-    SaveFlyReport((dir / "missing" / "r.xml").string(), workbook, TReportKind::ExcelXml);
+    SaveFlyReport((dir / "missing" / "r.xml").string(), workbook, TFlightFormat::Xml);
   } catch (const EStreamError& e) {
     EXPECT_EQ(std::string(e.what()), "Can not create file " + (dir / "missing" / "r.xml").string());
   }
   // A folder in the way: the folder stays, nothing else appears.
   std::filesystem::create_directory(dir / "taken.xml");
-  EXPECT_THROW(SaveFlyReport((dir / "taken.xml").string(), workbook, TReportKind::ExcelXml), EStreamError);
+  EXPECT_THROW(SaveFlyReport((dir / "taken.xml").string(), workbook, TFlightFormat::Xml), EStreamError);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.xml"));
   EXPECT_EQ(workbook.Sheets()->Sheet(0)->Cell(2, 15)->Formula(), "=MIN(R[-5]C:R[-1]C)");
 }
@@ -81,9 +81,9 @@ TEST(ReportSave, TwoSavesWithSourceDateEpochGiveTheSameBytes) {
   const testsupport::TScopedEnv clock("SOURCE_DATE_EPOCH", "1718440200");  // 2024-06-15 08:30:00 UTC
   TTempDir dir;
   const struct {
-    TReportKind Kind;
+    TFlightFormat Kind;
     const char* Extension;
-  } kinds[] = {{TReportKind::ExcelXml, ".xml"}, {TReportKind::Ods, ".ods"}};
+  } kinds[] = {{TFlightFormat::Xml, ".xml"}, {TFlightFormat::Ods, ".ods"}};
   for (const auto& kind : kinds) {
     std::string saved[2];
     for (int i = 0; i < 2; ++i) {
@@ -95,7 +95,7 @@ TEST(ReportSave, TwoSavesWithSourceDateEpochGiveTheSameBytes) {
     }
     EXPECT_FALSE(saved[0].empty()) << kind.Extension;
     EXPECT_EQ(saved[0], saved[1]) << kind.Extension;
-    if (kind.Kind == TReportKind::ExcelXml) {
+    if (kind.Kind == TFlightFormat::Xml) {
       EXPECT_NE(saved[0].find("<Created>2024-06-15T08:30:00Z</Created>"), std::string::npos);
     } else {
       const std::string meta = ReadZipEntry(dir / "0.ods", "meta.xml");

@@ -21,9 +21,9 @@ std::optional<std::string> TextAt(xmlDoc* Doc, const std::string& XPath, xmlNode
 
 }  // namespace
 
-TDecodedLog MakeLog(std::vector<TFlyOSDRecord> Records, const TFlyLogHeader& Header, int32_t Version) {
-  TDecodedLog log;
-  log.RecordCount = static_cast<int32_t>(Records.size());
+TFlight MakeLog(std::vector<TFlyOSDRecord> Records, const TFlyLogHeader& Header, int32_t Version) {
+  TFlight log;
+  log.Name = "f.r";
   log.Records = std::move(Records);
   log.Header = Header;
   log.Version = Version;

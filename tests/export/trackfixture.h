@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "export/decodedlog.h"
+#include "export/flight.h"
 #include "flightlog/flylog.h"
 
-// A decoded log holding Records (RecordCount set to match).
-TDecodedLog MakeLog(std::vector<TFlyOSDRecord> Records, const TFlyLogHeader& Header, int32_t Version = 2);
+// A flight named "f.r" holding Records.
+TFlight MakeLog(std::vector<TFlyOSDRecord> Records, const TFlyLogHeader& Header, int32_t Version = 2);
 
 // A version 2 header with this date, time of day and time zone (the software versions set).
 TFlyLogHeader HeaderAt(int Year, int Month, int Day, int Hour, int Minute, int Second, int TimeZone);

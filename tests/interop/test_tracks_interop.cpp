@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "export/csvexport.h"
-#include "export/decodedlog.h"
+#include "export/flight.h"
 #include "export/flighttime.h"
 #include "export/gpxexport.h"
 #include "tests/common/files.h"
@@ -33,20 +33,22 @@ using testsupport::TTempDir;
 
 const std::vector<std::string> kUtf8Env = {"LC_ALL=C.UTF-8"};
 
+constexpr const char* kLogName = "logs/Flug über den Säntis.r";
+
 // Records without a fix: from here, this many.
 constexpr size_t kGapStart = 100;
 constexpr size_t kGapLength = 20;
 
 // The flight every test reads, with the UTC time of each record.
-struct TFlight {
-  TDecodedLog Log;
+struct TTrackFlight {
+  TFlight Log;
   std::vector<std::string> Utc;  // "YYYY-MM-DDTHH:MM:SSZ" or "YYYY-MM-DDTHH:MM:SS.mmmZ"
 
   bool Positioned(size_t Index) const { return Index < kGapStart || Index >= kGapStart + kGapLength; }
 };
 
-const TFlight& Flight() {
-  static const TFlight flight = [] {
+const TTrackFlight& Flight() {
+  static const TTrackFlight flight = [] {
     TFlightGenOptions options;
     options.Records = 600;
     options.Year = 2024;
@@ -57,13 +59,13 @@ const TFlight& Flight() {
     options.Second = 0;
     options.TimeZone = -3;
     options.GroundAltitude = -15;
-    TFlight f;
+    TTrackFlight f;
+    f.Log.Name = kLogName;
     f.Log.Records = GenerateFlightRecords(options);
     for (size_t i = kGapStart; i < kGapStart + kGapLength; ++i) {
       f.Log.Records[i].Latitude = 0;
       f.Log.Records[i].Longitude = 0;
     }
-    f.Log.RecordCount = static_cast<int32_t>(f.Log.Records.size());
     f.Log.Header = GenerateFlightHeader(options);
     f.Log.Version = 2;
     TRecordUtcTimes times(f.Log.Header, f.Log.Version, f.Log.Records);
@@ -76,7 +78,6 @@ const TFlight& Flight() {
   return flight;
 }
 
-constexpr const char* kLogName = "logs/Flug über den Säntis.r";
 constexpr const char* kTrackName = "Flug über den Säntis";
 
 double Degrees(int32_t Raw) { return Raw / 1e6; }
@@ -135,10 +136,10 @@ std::string OgrTime(std::string Utc) {
 
 TEST(TracksInterop, GdalReadsTheTrackAndEveryTrackPoint) {
   SKIP_WITHOUT("ogrinfo");
-  const TFlight& flight = Flight();
+  const TTrackFlight& flight = Flight();
   TTempDir dir;
   const std::string gpx = (dir / "f.gpx").string();
-  SaveFlightGpx(gpx, flight.Log, kLogName);
+  SaveFlightGpx(gpx, flight.Log);
 
   const TRunResult summary = RunProgram({"ogrinfo", "-ro", "-so", gpx, "tracks", "track_points"}, {}, kUtf8Env);
   ASSERT_EQ(summary.ExitCode, 0) << summary.Err;
@@ -187,10 +188,10 @@ std::string Fixed(double Value, int Decimals) {
 
 TEST(TracksInterop, GpsbabelConvertsEveryTrackPoint) {
   SKIP_WITHOUT("gpsbabel");
-  const TFlight& flight = Flight();
+  const TTrackFlight& flight = Flight();
   TTempDir dir;
   const std::string gpx = (dir / "f.gpx").string();
-  SaveFlightGpx(gpx, flight.Log, kLogName);
+  SaveFlightGpx(gpx, flight.Log);
 
   // unicsv: No,Latitude,Longitude,Altitude,Date,Time with six decimals for degrees, one for metres.
   const std::string csv = (dir / "f.csv").string();
@@ -236,10 +237,10 @@ TEST(TracksInterop, GpsbabelConvertsEveryTrackPoint) {
 // (about 16 m/s, with the noise of its positions) by far.
 TEST(TracksInterop, GpsbabelDerivesASpeedForEveryTrackPoint) {
   SKIP_WITHOUT("gpsbabel");
-  const TFlight& flight = Flight();
+  const TTrackFlight& flight = Flight();
   TTempDir dir;
   const std::string gpx = (dir / "f.gpx").string();
-  SaveFlightGpx(gpx, flight.Log, kLogName);
+  SaveFlightGpx(gpx, flight.Log);
 
   const std::string csv = (dir / "f.csv").string();
   const TRunResult convert = RunProgram(
@@ -301,7 +302,7 @@ std::vector<double> CalcValues(const TFlyOSDRecord& R) {
 
 TEST(TracksInterop, LibreOfficeOpensTheCsvWithTheRightValues) {
   SKIP_WITHOUT("soffice");
-  const TFlight& flight = Flight();
+  const TTrackFlight& flight = Flight();
   TTempDir dir;
   const fs::path csv = dir / "flight.csv";
   SaveFlightCsv(csv.string(), flight.Log);

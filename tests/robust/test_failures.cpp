@@ -45,7 +45,7 @@ struct TWriter {
   bool TellsWhy = true;  // its message names the file (the silent conversion has only its exit code)
 };
 
-TOutcome SaveReport(TTABULON& Report, const fs::path& Target, TReportKind Kind) {
+TOutcome SaveReport(TTABULON& Report, const fs::path& Target, TFlightFormat Kind) {
   TOutcome outcome;
   try {
     SaveFlyReport(Target.string(), Report, Kind);
@@ -83,9 +83,9 @@ TOutcome RunExportTool(const fs::path& Log, const fs::path& Target) {
 std::vector<TWriter> Writers() {
   std::vector<TWriter> writers = {
       {"SaveFlyReport as Excel 2003 XML", ".xml",
-       [](const fs::path&, TTABULON& r, const fs::path& t) { return SaveReport(r, t, TReportKind::ExcelXml); }},
+       [](const fs::path&, TTABULON& r, const fs::path& t) { return SaveReport(r, t, TFlightFormat::Xml); }},
       {"SaveFlyReport as OpenDocument", ".ods",
-       [](const fs::path&, TTABULON& r, const fs::path& t) { return SaveReport(r, t, TReportKind::Ods); }},
+       [](const fs::path&, TTABULON& r, const fs::path& t) { return SaveReport(r, t, TFlightFormat::Ods); }},
       {"ExportFlightPathKml", ".kml", [](const fs::path&, TTABULON& r, const fs::path& t) { return ExportKml(r, t); }},
       {"ventorel-export .xml", ".xml", [](const fs::path& l, TTABULON&, const fs::path& t) { return RunExportTool(l, t); }},
       {"ventorel-export .ods", ".ods", [](const fs::path& l, TTABULON&, const fs::path& t) { return RunExportTool(l, t); }},

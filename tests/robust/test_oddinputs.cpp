@@ -159,8 +159,8 @@ TEST(OddInputs, RecordsOfTheLargestValues) {
   }
 
   const fs::path xml = dir / "max.xml", ods = dir / "max.ods", kml = dir / "max.kml";
-  SaveFlyReport(xml.string(), report, TReportKind::ExcelXml);
-  SaveFlyReport(ods.string(), report, TReportKind::Ods);
+  SaveFlyReport(xml.string(), report, TFlightFormat::Xml);
+  SaveFlyReport(ods.string(), report, TFlightFormat::Ods);
   ASSERT_TRUE(ExportFlightPathKml(kml.string(), report, nullptr));
   ExpectValidDocuments(xml, ods, kml);
 
@@ -208,8 +208,8 @@ TEST(OddInputs, HeaderDateThatNamesNoDay) {
   EXPECT_EQ(ReportText(report, 1, 3), "65535");
 
   const fs::path xml = dir / "nonsense.xml", ods = dir / "nonsense.ods", kml = dir / "nonsense.kml";
-  SaveFlyReport(xml.string(), report, TReportKind::ExcelXml);
-  SaveFlyReport(ods.string(), report, TReportKind::Ods);
+  SaveFlyReport(xml.string(), report, TFlightFormat::Xml);
+  SaveFlyReport(ods.string(), report, TFlightFormat::Ods);
   ASSERT_TRUE(ExportFlightPathKml(kml.string(), report, nullptr));
   ExpectValidDocuments(xml, ods, kml);
   EXPECT_NE(ReadBytes(kml).find("Date: " + date + "<br>"), std::string::npos);

@@ -1,8 +1,7 @@
-#include "export/decodedlog.h"
+#include "export/flight.h"
 
 #include "base/messagelog.h"
 #include "base/streams.h"
-#include "export/flyreport.h"
 
 namespace {
 
@@ -33,17 +32,18 @@ int64_t BytesRead(TFileStream& File) {
 
 }  // namespace
 
-TDecodedLog ReadDecodedLog(const std::string& FileName, TMessageLog* Log) {
-  TDecodedLog log;
-  TCollectingLog collect(log.Messages, Log);
+TFlight ReadFlight(const std::string& FileName, TMessageLog* Log) {
   TFileStream file(FileName, TFileMode::fmOpenRead);
-  log.Result = DecodeFlyLog(file, log.Records, log.RecordCount, log.Header, log.Version, &collect);
-  log.FileSize = BytesRead(file);
-  return log;
+  TFlight flight = DecodeFlight(file, FileName, Log);
+  flight.FileSize = BytesRead(file);
+  return flight;
 }
 
-TDecodedLog ReadLogIntoReport(const std::string& FileName, TTABULON& Workbook, TMessageLog* Log) {
-  TDecodedLog log = ReadDecodedLog(FileName, Log);
-  BuildFlyReport(log.Records, log.RecordCount, log.Header, log.Version, Workbook, FileName);
-  return log;
+TFlight DecodeFlight(TStream& Stream, const std::string& Name, TMessageLog* Log) {
+  TFlight flight;
+  flight.Name = Name;
+  TCollectingLog collect(flight.Messages, Log);
+  int32_t count = 0;
+  flight.ReadResult = DecodeFlyLog(Stream, flight.Records, count, flight.Header, flight.Version, &collect);
+  return flight;
 }
