@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QString>
 
+#include "app/tilesource.h"
+
 namespace {
 
 const QString kSummaryKey = QStringLiteral("flight/summary");
@@ -10,6 +12,9 @@ const QString kPathKey = QStringLiteral("flight/path");
 const QString kSeparateScalesKey = QStringLiteral("flight/separateScales");
 const QString kChartSplitKey = QStringLiteral("flight/chartSplit");
 const QString kSideSplitKey = QStringLiteral("flight/sideSplit");
+const QString kMapKey = QStringLiteral("flight/map");
+const QString kMapSourceKey = QStringLiteral("flight/mapSource");
+const QString kMapPrivacyNotedKey = QStringLiteral("flight/mapPrivacyNoted");
 
 // Only what this program writes turns a pane on: "true" (QSettings' text for it) or 1.
 bool ReadChoice(QSettings& Settings, const QString& Key) {
@@ -42,4 +47,20 @@ void WriteFlightViewChoices(QSettings& Settings, const TFlightViewChoices& Choic
   Settings.setValue(kSeparateScalesKey, Choices.SeparateScales);
   Settings.setValue(kChartSplitKey, Choices.ChartSplit);
   Settings.setValue(kSideSplitKey, Choices.SideSplit);
+}
+
+TMapChoices ReadMapChoices(QSettings& Settings) {
+  TMapChoices choices;
+  choices.Map = ReadChoice(Settings, kMapKey);
+  choices.PrivacyNoted = ReadChoice(Settings, kMapPrivacyNotedKey);
+  const QVariant source = Settings.value(kMapSourceKey);
+  if (source.typeId() == QMetaType::QString && !TileTemplateProblem(source.toString().toStdString()))
+    choices.Source = source.toString();
+  return choices;
+}
+
+void WriteMapChoices(QSettings& Settings, const TMapChoices& Choices) {
+  Settings.setValue(kMapKey, Choices.Map);
+  Settings.setValue(kMapSourceKey, Choices.Source);
+  Settings.setValue(kMapPrivacyNotedKey, Choices.PrivacyNoted);
 }

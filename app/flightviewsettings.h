@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <memory>
 
 class QSettings;
@@ -24,3 +25,18 @@ std::unique_ptr<QSettings> OpenWindowSettings();
 // Reads the choices; a missing or unreadable value reads as off (or as the default split).
 TFlightViewChoices ReadFlightViewChoices(QSettings& Settings);
 void WriteFlightViewChoices(QSettings& Settings, const TFlightViewChoices& Choices);
+
+// The map under the flight path, kept beside the choices above: on or off (off in a first run),
+// the tile server's URL template (empty for OpenStreetMap's), and whether the user was told once
+// what switching it on tells the tile server.
+struct TMapChoices {
+  bool Map = false;
+  QString Source;
+  bool PrivacyNoted = false;
+
+  friend bool operator==(const TMapChoices&, const TMapChoices&) = default;
+};
+
+// Reads the map's choices; a source that is no usable template reads as empty.
+TMapChoices ReadMapChoices(QSettings& Settings);
+void WriteMapChoices(QSettings& Settings, const TMapChoices& Choices);
