@@ -39,6 +39,8 @@ namespace {
 constexpr double kMetresPerDegree = 111194.93;  // of latitude, on the flight's sphere
 constexpr double kEarthRadius = 6371008.8;
 const QString kUnavailable = QStringLiteral("map unavailable");
+// In place of the 10 s a tile may take, where a test waits for tiles that never come.
+constexpr std::chrono::milliseconds kShortTimeout{300};
 
 // A position Latitude, Longitude degrees, as the log stores it.
 TFlyOSDRecord At(double Latitude, double Longitude) {
@@ -189,13 +191,16 @@ class TestMap : public QObject {
 
   QString CacheDir() const { return QDir(FDir->path()).filePath(QStringLiteral("cache")); }
 
-  // A path pane of Size on its own with the map from the test's server.
-  std::unique_ptr<TFlightPathView> NewPane(QSize Size, const TFlyOSDArray& Records, bool Map = true) {
+  // A path pane of Size on its own with the map from the test's server; tiles time out after
+  // Timeout (a short one only where a test waits for it: a slow machine may take longer than
+  // that for a tile it gets).
+  std::unique_ptr<TFlightPathView> NewPane(QSize Size, const TFlyOSDArray& Records,
+                                           std::chrono::milliseconds Timeout = TTileLoader::kDefaultTimeout) {
     auto pane = std::make_unique<TFlightPathView>();
     pane->MapTiles().SetCacheDirectory(CacheDir());
-    pane->MapTiles().SetTimeout(std::chrono::milliseconds(300));
+    pane->MapTiles().SetTimeout(Timeout);
     pane->SetMapSource(FServer->Template());
-    pane->SetMapShown(Map);
+    pane->SetMapShown(true);
     pane->ShowFlight(Records);
     pane->resize(Size);
     pane->show();
@@ -213,7 +218,6 @@ class TestMap : public QObject {
     }
     FWindow = std::make_unique<TfrmMain>();
     FWindow->FlightPath->MapTiles().SetCacheDirectory(CacheDir());
-    FWindow->FlightPath->MapTiles().SetTimeout(std::chrono::milliseconds(300));
     auto dialogs = std::make_unique<TScriptedDialogs>();
     FDialogs = dialogs.get();
     FWindow->SetFileDialogRunner(std::move(dialogs));
@@ -418,7 +422,7 @@ class TestMap : public QObject {
     const TFlyOSDArray records = Rectangle(47.3769, 8.5417, 600, 400);
     QElapsedTimer clock;
     clock.start();
-    const auto pane = NewPane(QSize(300, 260), records);
+    const auto pane = NewPane(QSize(300, 260), records, kShortTimeout);
     // The track is there at once, before any tile.
     const QPointF middle = (pane->PixelOf(3) + pane->PixelOf(4)) / 2;
     QCOMPARE(pane->grab().toImage().pixelColor(middle.toPoint()), QColor(20, 90, 200));
@@ -438,7 +442,7 @@ class TestMap : public QObject {
   // are cancelled (a server that never answers holds two of them).
   void switchedOffTheMapStopsAsking() {
     FServer->SetAnswer(TTileTestServer::TAnswer::Silent);
-    const auto pane = NewPane(QSize(400, 400), Rectangle(47.3769, 8.5417, 600, 400));
+    const auto pane = NewPane(QSize(400, 400), Rectangle(47.3769, 8.5417, 600, 400), kShortTimeout);
     QVERIFY(TileKeys(pane->Map().Tiles).size() > 2);
     QTRY_COMPARE(FServer->Requests().size(), size_t{2});
     pane->SetMapShown(false);
@@ -448,6 +452,7 @@ class TestMap : public QObject {
     QCOMPARE(pane->MapTiles().RequestsSent(), 2);
     // On again, the tiles are asked for anew.
     FServer->SetAnswer(TTileTestServer::TAnswer::Tiles);
+    pane->MapTiles().SetTimeout(TTileLoader::kDefaultTimeout);
     pane->SetMapShown(true);
     QTRY_VERIFY(AllTilesLoaded(*pane));
   }
