@@ -62,12 +62,15 @@ std::optional<std::string> TileTemplateProblem(std::string_view Template) {
     // "file:", "ftp:": a scheme of another kind, not a server's name followed by its port.
     const bool scheme = colon != std::string_view::npos && colon > 0 && Template.find('/') > colon &&
                         !(colon + 1 < Template.size() && std::isdigit(static_cast<unsigned char>(Template[colon + 1])));
-    if (scheme)
-      return "Only http:// and https:// tile servers can be used, not " + std::string(Template.substr(0, colon + 1)) + ".";
+    if (scheme) {
+      const std::string other(Template.substr(0, colon + 1));
+      return "Only http:// and https:// tile servers can be used, not " + other + ".";
+    }
     return "The map source must be a URL starting with https:// or http://." + std::string(kExample);
   }
   const std::string_view host = HostPart(Template);
-  if (host.empty()) return "The map source names no server after " + std::string(Template.substr(0, SchemeLength(Template))) + ".";
+  if (host.empty())
+    return "The map source names no server after " + std::string(Template.substr(0, SchemeLength(Template))) + ".";
   if (host.find_first_of("{}") != std::string_view::npos)
     return "The server's name cannot hold a placeholder: " + Quoted(host) + ".";
 
@@ -86,9 +89,11 @@ std::optional<std::string> TileTemplateProblem(std::string_view Template) {
   std::string missing;
   for (const TPlaceholder& placeholder : kPlaceholders) {
     if (Template.find(placeholder.Name) != std::string_view::npos) continue;
-    missing += (missing.empty() ? "" : ", ") + std::string(placeholder.Name) + " (" + std::string(placeholder.Meaning) + ")";
+    missing +=
+        (missing.empty() ? "" : ", ") + std::string(placeholder.Name) + " (" + std::string(placeholder.Meaning) + ")";
   }
-  if (!missing.empty()) return "The map source lacks " + missing + ": a tile's URL needs its zoom {z}, column {x} and row {y}.";
+  if (!missing.empty())
+    return "The map source lacks " + missing + ": a tile's URL needs its zoom {z}, column {x} and row {y}.";
   return std::nullopt;
 }
 

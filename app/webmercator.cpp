@@ -76,8 +76,9 @@ TTileRange TilesCovering(const TWorldRect& Area, int Zoom) {
   range.MinX = TileIndex(Area.Left);
   range.MaxX = static_cast<int>(std::ceil(std::clamp(Area.Right, -kFarPixels, kFarPixels) / kMapTileSize)) - 1;
   range.MinY = std::max(TileIndex(Area.Top), 0);
-  range.MaxY = std::min(static_cast<int>(std::ceil(std::clamp(Area.Bottom, -kFarPixels, kFarPixels) / kMapTileSize)) - 1,
-                        (1 << range.Zoom) - 1);
+  range.MaxY =
+      std::min(static_cast<int>(std::ceil(std::clamp(Area.Bottom, -kFarPixels, kFarPixels) / kMapTileSize)) - 1,
+               (1 << range.Zoom) - 1);
   return range;
 }
 

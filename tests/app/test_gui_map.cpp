@@ -212,7 +212,8 @@ class TestMap : public QObject {
   void OpenWindow() {
     FWindow.reset();
     {
-      QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ventorel"), QStringLiteral("ventorel"));
+      QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ventorel"),
+                         QStringLiteral("ventorel"));
       if (!settings.contains(QStringLiteral("flight/mapSource")))
         settings.setValue(QStringLiteral("flight/mapSource"), FServer->Template());
     }
@@ -434,7 +435,8 @@ class TestMap : public QObject {
     QVERIFY(DarkPixels(image, QRect(3, 3, 60, 10)) > 10);  // the note, top left, on the empty map
     QVERIFY(QAccessible::queryAccessibleInterface(pane.get())->text(QAccessible::Description).endsWith(kUnavailable));
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
-    for (QWidget* widget : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<QDialog*>(widget) || !widget->isVisible());
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      QVERIFY(!qobject_cast<QDialog*>(widget) || !widget->isVisible());
     if (!ServerGone) QVERIFY(!FServer->Requests().empty());
   }
 
@@ -472,7 +474,8 @@ class TestMap : public QObject {
     }
     {
       QSettings again(file, QSettings::IniFormat);  // from the file
-      QCOMPARE(ReadMapChoices(again).Source, QStringLiteral("https://tiles.example.org/t?layer=a,b&z={z}&x={x}&y={y};v=2"));
+      QCOMPARE(ReadMapChoices(again).Source,
+               QStringLiteral("https://tiles.example.org/t?layer=a,b&z={z}&x={x}&y={y};v=2"));
     }
     {
       QSettings settings(file, QSettings::IniFormat);
@@ -574,7 +577,8 @@ class TestMap : public QObject {
     const QString next = QStringLiteral("https://tiles.example.org/{z}/{x}/{y}.png");
     {
       TMapSourceAnswers answers({QStringLiteral(""), QStringLiteral("file:///srv/tiles/{z}/{x}/{y}.png"),
-                                 QStringLiteral("https://tiles.example.org/{x}/{y}.png"), QStringLiteral("  ") + next + " "});
+                                 QStringLiteral("https://tiles.example.org/{x}/{y}.png"),
+                                 QStringLiteral("  ") + next + " "});
       w.mnuMapSource->trigger();
       QCOMPARE(answers.Left(), 0);
       QCOMPARE(answers.Texts, (QStringList{start, QString(), QStringLiteral("file:///srv/tiles/{z}/{x}/{y}.png"),
@@ -601,7 +605,8 @@ class TestMap : public QObject {
   // A source in the settings that cannot be used is OpenStreetMap's default.
   void unusableRememberedSourceIsTheDefault() {
     {
-      QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ventorel"), QStringLiteral("ventorel"));
+      QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ventorel"),
+                         QStringLiteral("ventorel"));
       settings.setValue(QStringLiteral("flight/mapSource"), QStringLiteral("file:///etc/{z}/{x}/{y}"));
       settings.setValue(QStringLiteral("flight/map"), QStringLiteral("sometimes"));
     }

@@ -81,7 +81,8 @@ class TTileTestServer {
 
   // The colour of a plain tile: light, and different for neighbouring tiles.
   static QColor PlainColour(const TTileKey& Key) {
-    return QColor(150 + (Key.X * 37) % 100, 150 + (Key.Y * 53) % 100, 150 + ((Key.X + 3 * Key.Y + Key.Zoom) * 29) % 100);
+    return QColor(150 + (Key.X * 37) % 100, 150 + (Key.Y * 53) % 100,
+                  150 + ((Key.X + 3 * Key.Y + Key.Zoom) * 29) % 100);
   }
 
   // The tile a request's path names; a query after it does not count.
@@ -163,7 +164,9 @@ class TTileTestServer {
   void Reply(QTcpSocket* Socket, const char* Status, const QByteArray& Type, const QByteArray& Body,
              const QByteArray& ETag = {}) {
     QByteArray head = QByteArray("HTTP/1.1 ") + Status + "\r\n";
-    head += "Date: " + QLocale::c().toString(QDateTime::currentDateTimeUtc(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1() + "\r\n";
+    head += "Date: " +
+            QLocale::c().toString(QDateTime::currentDateTimeUtc(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1() +
+            "\r\n";
     if (!Type.isEmpty()) head += "Content-Type: " + Type + "\r\n";
     if (!ETag.isEmpty()) head += "ETag: " + ETag + "\r\nCache-Control: " + FCacheControl + "\r\n";
     head += "Content-Length: " + QByteArray::number(Body.size()) + "\r\n\r\n";
@@ -198,7 +201,8 @@ class TTileTestServer {
         if (height < -1.45) colour = QColor(170, 211, 223);       // water
         else if (height < -1.3) colour = QColor(205, 225, 200);   // shore
         else if (height > 1.2) colour = QColor(173, 209, 158);    // wood
-        else if (std::fmod(std::floor(wx / 90) + std::floor(wy / 70), 3) == 0) colour = QColor(238, 240, 213);  // fields
+        else if (std::fmod(std::floor(wx / 90) + std::floor(wy / 70), 3) == 0)
+          colour = QColor(238, 240, 213);                         // fields
         else colour = QColor(224, 236, 200);                      // meadow
         // Roads: lines where a slow wave crosses zero.
         const double road = std::sin(wx / 211.0 + std::sin(wy / 300.0) * 2.0);
