@@ -3,8 +3,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "app/qtcolor.h"
+#include "app/tileloader.h"
+#include "app/tilesource.h"
 
 namespace {
 
@@ -15,11 +18,21 @@ constexpr int kCursorRadius = 7;
 const QColor kTrackColor(20, 90, 200);
 const QColor kHomeColor(0, 150, 0);
 const QColor kLastColor(210, 0, 0);
+const QColor kMapBackground(232, 232, 228);  // where no tile is (yet)
+const QColor kMapLabelBackground(255, 255, 255, 200);
+const QColor kMapLabelText(40, 40, 40);
+constexpr int kMapLabelPadding = 3;
 
 }  // namespace
 
-TFlightPathView::TFlightPathView(QWidget* Parent) : QWidget(Parent) {
+TFlightPathView::TFlightPathView(QWidget* Parent) : QWidget(Parent), FTiles(new TTileLoader(this)) {
   setObjectName(QStringLiteral("FlightPath"));
+  FTiles->SetTemplate(QString::fromUtf8(kDefaultTileTemplate.data(), kDefaultTileTemplate.size()));
+  connect(FTiles, &TTileLoader::TilesChanged, this, [this] {
+    FMapImage = QImage();
+    DescribeTrack();  // the note may have come or gone
+    update();
+  });
   setAccessibleName(tr("Flight path"));
   setMouseTracking(true);
   setAutoFillBackground(true);
@@ -47,7 +60,9 @@ void TFlightPathView::DescribeTrack() {
   setAccessibleDescription(tr("Track seen from above, north up, %1 m east to west and %2 m south to north; "
                               "home and the last position are marked")
                                .arg(qRound(extent.MaxEast - extent.MinEast))
-                               .arg(qRound(extent.MaxNorth - extent.MinNorth)));
+                               .arg(qRound(extent.MaxNorth - extent.MinNorth)) +
+                           (MapDrawn() ? tr("; over a map, %1").arg(MapAttribution()) : QString()) +
+                           (MapNote().isEmpty() ? QString() : QStringLiteral("; ") + MapNote()));
 }
 
 QRectF TFlightPathView::KeyBand() const {
@@ -61,8 +76,50 @@ QRectF TFlightPathView::DrawingArea() const {
 }
 
 void TFlightPathView::UpdateFrame() {
-  FFrame = TPathFrame(FTrack.Extent(), DrawingArea());
+  if (MapDrawn()) {
+    FMap = PlaceMap(FTrack, DrawingArea(), size());
+    FFrame = FMap.Frame;
+    FTilesAsked = false;
+  } else {
+    FFrame = TPathFrame(FTrack.Extent(), DrawingArea());
+  }
   FTrackImage = QImage();
+  FMapImage = QImage();
+}
+
+void TFlightPathView::SetMapShown(bool Shown) {
+  if (Shown == FMapShown) return;
+  FMapShown = Shown;
+  if (Shown) {
+    FTiles->ForgetFailures();  // a server down before may be back
+  } else {
+    FTiles->Stop();
+  }
+  UpdateFrame();
+  DescribeTrack();
+  update();
+}
+
+void TFlightPathView::SetMapSource(const QString& Template) {
+  if (Template == FTiles->Template()) return;
+  FTiles->SetTemplate(Template);
+  UpdateFrame();
+  DescribeTrack();
+  update();
+}
+
+QString TFlightPathView::MapSource() const { return FTiles->Template(); }
+
+QString TFlightPathView::MapAttribution() const {
+  return QString::fromStdString(TileAttribution(FTiles->Template().toStdString()));
+}
+
+QString TFlightPathView::MapNote() const {
+  if (!MapDrawn() || !FTilesAsked) return {};
+  for (const TTileKey& key : TileKeys(FMap.Tiles)) {
+    if (FTiles->State(key) == TTileLoader::TState::Failed) return tr("map unavailable");
+  }
+  return {};
 }
 
 void TFlightPathView::resizeEvent(QResizeEvent* Event) {
@@ -100,8 +157,68 @@ void TFlightPathView::mouseMoveEvent(QMouseEvent* Event) {
   QWidget::mouseMoveEvent(Event);
 }
 
+QImage TFlightPathView::DrawTrackImage() const {
+  // Drawn in device pixels, so that a scaled screen gets a sharp track.
+  const qreal ratio = devicePixelRatioF();
+  const QRectF area = DrawingArea();
+  const QRectF deviceArea(area.topLeft() * ratio, area.size() * ratio);
+  const TPathFrame deviceFrame = MapDrawn() ? TPathFrame(FTrack.Extent(), deviceArea, FFrame.PixelsPerMetre() * ratio)
+                                            : TPathFrame(FTrack.Extent(), deviceArea);
+  QImage image = DrawTrack(FTrack, deviceFrame, size() * ratio, kTrackColor);
+  image.setDevicePixelRatio(ratio);
+  return image;
+}
+
+void TFlightPathView::DrawMap(QPainter& Painter) {
+  if (!FTilesAsked) {
+    FTiles->Want(TileKeys(FMap.Tiles));
+    FTilesAsked = true;
+  }
+  if (FMapImage.isNull()) {
+    const qreal ratio = devicePixelRatioF();
+    FMapImage = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    FMapImage.setDevicePixelRatio(ratio);
+    FMapImage.fill(kMapBackground);
+    QPainter tiles(&FMapImage);
+    tiles.setRenderHint(QPainter::SmoothPixmapTransform, ratio != 1);
+    DrawMapTiles(tiles, FMap, [this](const TTileKey& Key) { return FTiles->Tile(Key); });
+  }
+  Painter.drawImage(0, 0, FMapImage);
+}
+
+void TFlightPathView::DrawMapTexts(QPainter& Painter) {
+  QFont small = font();
+  small.setPointSizeF(small.pointSizeF() * 0.85);
+  Painter.setFont(small);
+  const QFontMetricsF metrics(small);
+  auto sizeOf = [&](const QString& Text) {
+    return QSizeF(metrics.horizontalAdvance(Text) + 2 * kMapLabelPadding, metrics.height());
+  };
+  auto label = [&](const QString& Text, const QRectF& Box) {
+    Painter.setPen(Qt::NoPen);
+    Painter.setBrush(kMapLabelBackground);
+    Painter.drawRect(Box);
+    Painter.setPen(kMapLabelText);
+    Painter.drawText(Box, Qt::AlignCenter, Text);
+  };
+  // The credit in the top right corner, the note in the top left one, or below the credit where
+  // the pane is too narrow for both on one line.
+  const QString credit = MapAttribution();
+  const QSizeF creditSize = sizeOf(credit);
+  const QRectF creditBox(QPointF(width() - 1 - creditSize.width(), 1), creditSize);
+  label(credit, creditBox);
+  const QString note = MapNote();
+  if (!note.isEmpty()) {
+    QRectF noteBox(QPointF(1, 1), sizeOf(note));
+    if (noteBox.intersects(creditBox)) noteBox.moveTop(creditBox.bottom() + 2);
+    label(note, noteBox);
+  }
+  Painter.setFont(font());
+}
+
 void TFlightPathView::paintEvent(QPaintEvent* /*Event*/) {
   QPainter painter(this);
+  if (MapDrawn()) DrawMap(painter);
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
   if (FTrack.Home() < 0) {
@@ -109,14 +226,7 @@ void TFlightPathView::paintEvent(QPaintEvent* /*Event*/) {
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, accessibleDescription());
     return;
   }
-  if (FTrackImage.isNull()) {
-    // Drawn in device pixels, so that a scaled screen gets a sharp track.
-    const qreal ratio = devicePixelRatioF();
-    const QRectF area = DrawingArea();
-    const TPathFrame deviceFrame(FTrack.Extent(), QRectF(area.topLeft() * ratio, area.size() * ratio));
-    FTrackImage = DrawTrack(FTrack, deviceFrame, size() * ratio, kTrackColor);
-    FTrackImage.setDevicePixelRatio(ratio);
-  }
+  if (FTrackImage.isNull()) FTrackImage = DrawTrackImage();
   painter.drawImage(0, 0, FTrackImage);
 
   painter.setRenderHint(QPainter::Antialiasing);
@@ -133,11 +243,22 @@ void TFlightPathView::paintEvent(QPaintEvent* /*Event*/) {
     painter.drawEllipse(PixelOf(static_cast<size_t>(FCursorRecord)), kCursorRadius, kCursorRadius);
   }
 
-  // The key below the track: the scale bar on the left, the north arrow on the right.
+  // Over a map: the credit in the top right corner, the note in the top left one.
+  if (MapDrawn()) DrawMapTexts(painter);
+
+  // The key below the track: the scale bar on the left, the north arrow on the right; over a map
+  // each on a light box, which the map's own lines and labels do not cross.
   const QRectF band = KeyBand();
-  painter.setPen(QPen(palette().color(QPalette::Text), 1.5));
   const QFontMetrics metrics = fontMetrics();
   const QPointF tip(width() - kMargin, band.top() + 3);
+  const qreal letter = metrics.horizontalAdvance(QStringLiteral("N"));
+  const QRectF letterBox(tip.x() - 7 - letter, band.top(), letter, band.height());
+  if (MapDrawn()) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kMapLabelBackground);
+    painter.drawRect(QRectF(letterBox.left() - 3, band.top() + 1, tip.x() + 7 - letterBox.left(), band.height() - 2));
+  }
+  painter.setPen(QPen(palette().color(QPalette::Text), 1.5));
   QPainterPath arrow;
   arrow.moveTo(tip);
   arrow.lineTo(tip + QPointF(-4, 10));
@@ -145,14 +266,19 @@ void TFlightPathView::paintEvent(QPaintEvent* /*Event*/) {
   arrow.closeSubpath();
   painter.setBrush(palette().color(QPalette::Text));
   painter.drawPath(arrow);
-  const qreal letter = metrics.horizontalAdvance(QStringLiteral("N"));
-  painter.drawText(QRectF(tip.x() - 7 - letter, band.top(), letter, band.height()), Qt::AlignRight | Qt::AlignVCenter,
-                   QStringLiteral("N"));
+  painter.drawText(letterBox, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("N"));
 
   const TScaleBar bar = ScaleBar();
   if (bar.Pixels > 0) {
     const double y = band.bottom() - 4;
     const double left = kMargin / 2.0;
+    if (MapDrawn()) {
+      const double textWidth = metrics.horizontalAdvance(bar.Text) + 2;
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(kMapLabelBackground);
+      painter.drawRect(QRectF(left - 3, y - 7 - metrics.ascent(), std::max(bar.Pixels, textWidth) + 6, metrics.ascent() + 10));
+      painter.setPen(QPen(palette().color(QPalette::Text), 1.5));
+    }
     painter.drawLine(QPointF(left, y), QPointF(left + bar.Pixels, y));
     painter.drawLine(QPointF(left, y - 4), QPointF(left, y));
     painter.drawLine(QPointF(left + bar.Pixels, y - 4), QPointF(left + bar.Pixels, y));

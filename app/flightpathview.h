@@ -5,15 +5,25 @@
 // The track is drawn once into an image for the pane's size; a paint only copies that image and
 // draws the marks, so moving the cursor mark costs a small repaint. The pane reports mouse moves;
 // what they do to the chart is the window's business.
+//
+// With the map shown, the frame is the map's (Web Mercator at the zoom that fits the track), map
+// tiles fill the pane under the track, and the map's source is credited in a corner. Tiles are
+// asked for only when the pane is painted with the map shown: a hidden pane, or a pane without
+// the map, sends nothing. A tile that fails leaves the track as it is and a short note.
 #pragma once
 
 #include <QImage>
+#include <QString>
 #include <QWidget>
 #include <cstddef>
 
 #include "app/flighttrack.h"
+#include "app/pathmap.h"
 #include "app/trackdrawing.h"
 #include "flightlog/flylog.h"
+
+class QPainter;
+class TTileLoader;
 
 class TFlightPathView : public QWidget {
   Q_OBJECT
@@ -43,6 +53,22 @@ class TFlightPathView : public QWidget {
   // Where a record's position is drawn, in pane pixels.
   QPointF PixelOf(size_t Index) const { return FFrame.ToPixel(FTrack.East(Index), FTrack.North(Index)); }
 
+  // The map under the track; off at first.
+  void SetMapShown(bool Shown);
+  bool MapShown() const { return FMapShown; }
+  // The tile server's URL template (a usable one, see app/tilesource.h); OpenStreetMap's at first.
+  void SetMapSource(const QString& Template);
+  QString MapSource() const;
+  // Whether a map is drawn now: shown, with a track to put on it.
+  bool MapDrawn() const { return FMapShown && FTrack.Home() >= 0; }
+  // The map as placed for the pane's size (while MapDrawn).
+  const TPathMap& Map() const { return FMap; }
+  // The credit drawn in the corner for the map's source.
+  QString MapAttribution() const;
+  // "map unavailable" while a tile of the pane has failed; empty otherwise.
+  QString MapNote() const;
+  TTileLoader& MapTiles() const { return *FTiles; }
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -60,9 +86,19 @@ class TFlightPathView : public QWidget {
   // The pixels a mark at Index covers; empty for no mark.
   QRect MarkBounds(ptrdiff_t Index) const;
   void DescribeTrack();
+  void DrawMap(QPainter& Painter);
+  QImage DrawTrackImage() const;
+  // The credit and the note over the map, at its top.
+  void DrawMapTexts(QPainter& Painter);
 
   TFlightTrack FTrack;
   TPathFrame FFrame;
   QImage FTrackImage;  // the track for the current size; null when it must be drawn again
   ptrdiff_t FCursorRecord = -1;
+
+  bool FMapShown = false;
+  TTileLoader* FTiles;
+  TPathMap FMap;
+  bool FTilesAsked = false;  // the tiles of FMap were asked for
+  QImage FMapImage;          // the tiles for the current size; null when they must be drawn again
 };

@@ -33,6 +33,7 @@ void TFlightTrack::Clear() {
   FEast.clear();
   FNorth.clear();
   FHome = FLast = -1;
+  FHomeLatitude = FHomeLongitude = 0;
   FExtent = {};
 }
 
@@ -45,6 +46,8 @@ void TFlightTrack::Build(const TFlyOSDArray& Records) {
                                  [](const TFlyOSDRecord& Record) { return HasPosition(Record); });
   if (home == Records.end()) return;
   FHome = home - Records.begin();
+  FHomeLatitude = home->Latitude / 1e6;
+  FHomeLongitude = home->Longitude / 1e6;
   TTrackExtent extent{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                       std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
   const TLocalFrame frame(*home);

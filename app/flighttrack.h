@@ -56,6 +56,9 @@ class TFlightTrack {
   // record has one.
   ptrdiff_t Home() const { return FHome; }
   ptrdiff_t Last() const { return FLast; }
+  // Home's position in degrees (0 without points): where the local frame touches the Earth.
+  double HomeLatitude() const { return FHomeLatitude; }
+  double HomeLongitude() const { return FHomeLongitude; }
   // The box around every point (all zero without points).
   const TTrackExtent& Extent() const { return FExtent; }
 
@@ -69,6 +72,8 @@ class TFlightTrack {
   std::vector<float> FNorth;  // NaN in both for a record without a position
   ptrdiff_t FHome = -1;
   ptrdiff_t FLast = -1;
+  double FHomeLatitude = 0;
+  double FHomeLongitude = 0;
   TTrackExtent FExtent;
   TNearestPointGrid FGrid;
 };

@@ -4,6 +4,8 @@
 #include <QSettings>
 #include <QString>
 
+#include "app/tilesource.h"
+
 namespace {
 
 const QString kSummaryKey = QStringLiteral("flight/summary");
@@ -16,6 +18,9 @@ const QString kWindowMaximizedKey = QStringLiteral("window/maximized");
 
 // Larger than any screen: a size beyond it was not written by this program.
 constexpr int kLargestWindowSide = 100000;
+const QString kMapKey = QStringLiteral("flight/map");
+const QString kMapSourceKey = QStringLiteral("flight/mapSource");
+const QString kMapPrivacyNotedKey = QStringLiteral("flight/mapPrivacyNoted");
 
 // Only what this program writes turns a pane on: "true" (QSettings' text for it) or 1.
 bool ReadChoice(QSettings& Settings, const QString& Key) {
@@ -67,4 +72,20 @@ TWindowPlacement ReadWindowPlacement(QSettings& Settings) {
 void WriteWindowPlacement(QSettings& Settings, const TWindowPlacement& Placement) {
   Settings.setValue(kWindowGeometryKey, Placement.Normal);
   Settings.setValue(kWindowMaximizedKey, Placement.Maximized);
+}
+
+TMapChoices ReadMapChoices(QSettings& Settings) {
+  TMapChoices choices;
+  choices.Map = ReadChoice(Settings, kMapKey);
+  choices.PrivacyNoted = ReadChoice(Settings, kMapPrivacyNotedKey);
+  const QVariant source = Settings.value(kMapSourceKey);
+  if (source.typeId() == QMetaType::QString && !TileTemplateProblem(source.toString().toStdString()))
+    choices.Source = source.toString();
+  return choices;
+}
+
+void WriteMapChoices(QSettings& Settings, const TMapChoices& Choices) {
+  Settings.setValue(kMapKey, Choices.Map);
+  Settings.setValue(kMapSourceKey, Choices.Source);
+  Settings.setValue(kMapPrivacyNotedKey, Choices.PrivacyNoted);
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QRect>
+#include <QString>
 #include <memory>
 
 class QSettings;
@@ -38,3 +39,18 @@ struct TWindowPlacement {
 // Reads the placement; a missing or unreadable one, or a size no screen has, reads as none kept.
 TWindowPlacement ReadWindowPlacement(QSettings& Settings);
 void WriteWindowPlacement(QSettings& Settings, const TWindowPlacement& Placement);
+
+// The map under the flight path, kept beside the choices above: on or off (off in a first run),
+// the tile server's URL template (empty for OpenStreetMap's), and whether the user was told once
+// what switching it on tells the tile server.
+struct TMapChoices {
+  bool Map = false;
+  QString Source;
+  bool PrivacyNoted = false;
+
+  friend bool operator==(const TMapChoices&, const TMapChoices&) = default;
+};
+
+// Reads the map's choices; a source that is no usable template reads as empty.
+TMapChoices ReadMapChoices(QSettings& Settings);
+void WriteMapChoices(QSettings& Settings, const TMapChoices& Choices);

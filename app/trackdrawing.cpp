@@ -14,6 +14,12 @@ TPathFrame::TPathFrame(const TTrackExtent& Extent, const QRectF& Area) {
   FMiddleNorth = (Extent.MinNorth + Extent.MaxNorth) / 2;
 }
 
+TPathFrame::TPathFrame(const TTrackExtent& Extent, const QRectF& Area, double PixelsPerMetre)
+    : FCentre(Area.center()),
+      FMiddleEast((Extent.MinEast + Extent.MaxEast) / 2),
+      FMiddleNorth((Extent.MinNorth + Extent.MaxNorth) / 2),
+      FScale(std::max(PixelsPerMetre, 1e-9)) {}
+
 TScaleBar ScaleBarFor(double PixelsPerMetre, double MaxPixels) {
   TScaleBar bar;
   if (!(PixelsPerMetre > 0) || !(MaxPixels > 0)) return bar;

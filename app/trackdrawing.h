@@ -19,6 +19,8 @@ class TPathFrame {
   TPathFrame() = default;
   // Extent centred in Area, as large as fits: a metre east is as long as a metre north.
   TPathFrame(const TTrackExtent& Extent, const QRectF& Area);
+  // Extent centred in Area at PixelsPerMetre (a map's scale), whether it fits or not.
+  TPathFrame(const TTrackExtent& Extent, const QRectF& Area, double PixelsPerMetre);
 
   double PixelsPerMetre() const { return FScale; }
   // North up: more metres north is fewer pixels down.

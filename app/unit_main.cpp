@@ -25,6 +25,7 @@
 #include <exception>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 #include "app/chartcursor.h"
 #include "app/chartlegend.h"
@@ -36,7 +37,9 @@
 #include "app/flightpathview.h"
 #include "app/flightsummaryview.h"
 #include "app/flightviewsettings.h"
+#include "app/mapsourcedialog.h"
 #include "app/qtcolor.h"
+#include "app/tilesource.h"
 #include "app/unit_about.h"
 #include "app/windowfit.h"
 #include "app/windowtitle.h"
@@ -342,6 +345,7 @@ void TfrmMain::CreateMenu() {
   mnuPath = Named(mnuFlight->addAction(QStringLiteral("&Path")), "mnuPath");
   mnuSeparateScales = Named(mnuFlight->addAction(QStringLiteral("&Separate scales")), "mnuSeparateScales");
   for (QAction* choice : {mnuSummary, mnuPath, mnuSeparateScales}) choice->setCheckable(true);
+  CreateMapMenu();
   mnuFlightExports = Named(mnuFlight->addSeparator(), "mnuFlightExports");
   mnuExportGPX = Named(mnuFlight->addAction(QStringLiteral("Export &GPX...")), "mnuExportGPX");
   mnuExportCSV = Named(mnuFlight->addAction(QStringLiteral("Export &CSV...")), "mnuExportCSV");
@@ -383,6 +387,7 @@ void TfrmMain::RestoreFlightView() {
   connect(mnuSummary, &QAction::toggled, this, &TfrmMain::mnuSummaryClick);
   connect(mnuPath, &QAction::toggled, this, &TfrmMain::mnuPathClick);
   connect(mnuSeparateScales, &QAction::toggled, this, &TfrmMain::mnuSeparateScalesClick);
+  RestoreMap();
 }
 
 void TfrmMain::CreateDialogs() {
@@ -661,4 +666,53 @@ bool TfrmMain::RunSaveDialog(TFileDialog& Dialog) {
   if (!FDialogs->Execute(Dialog, this)) return false;
   folder.Saved(Dialog.FileName, logFolder);
   return true;
+}
+
+// The map under the flight path. Nothing is asked of a tile server while "Map" is off; the first
+// switch-on for these settings says in the message log what the requests tell the server.
+
+void TfrmMain::CreateMapMenu() {
+  mnuMap = Named(mnuFlight->addAction(QStringLiteral("&Map")), "mnuMap");
+  mnuMap->setCheckable(true);
+  mnuMapSource = Named(mnuFlight->addAction(QStringLiteral("Map s&ource...")), "mnuMapSource");
+  connect(mnuMapSource, &QAction::triggered, this, &TfrmMain::mnuMapSourceClick);
+}
+
+void TfrmMain::RestoreMap() {
+  const TMapChoices choices = ReadMapChoices(*FSettings);
+  FMapPrivacyNoted = choices.PrivacyNoted;
+  if (!choices.Source.isEmpty()) FlightPath->SetMapSource(choices.Source);
+  mnuMap->setChecked(choices.Map);
+  if (choices.Map) NoteMapPrivacy();  // settings that turned the map on without the note
+  FlightPath->SetMapShown(choices.Map);
+  connect(mnuMap, &QAction::toggled, this, &TfrmMain::mnuMapClick);
+}
+
+void TfrmMain::NoteMapPrivacy() {
+  if (FMapPrivacyNoted) return;
+  const std::string host = TileHost(FlightPath->MapSource().toStdString());
+  FMemoLog->Add("Map: tile requests tell the tile server (" + host + ") where the flight was.");
+  FMapPrivacyNoted = true;
+}
+
+void TfrmMain::mnuMapClick(bool Checked) {
+  if (Checked) NoteMapPrivacy();
+  FlightPath->SetMapShown(Checked);
+  SaveMapChoices();
+}
+
+void TfrmMain::mnuMapSourceClick() {
+  const std::optional<QString> source = AskMapSource(this, FlightPath->MapSource());
+  if (!source) return;
+  FlightPath->SetMapSource(*source);
+  SaveMapChoices();
+}
+
+void TfrmMain::SaveMapChoices() {
+  TMapChoices choices;
+  choices.Map = mnuMap->isChecked();
+  choices.Source = FlightPath->MapSource();
+  choices.PrivacyNoted = FMapPrivacyNoted;
+  WriteMapChoices(*FSettings, choices);
+  FSettings->sync();
 }

@@ -4,7 +4,8 @@
 //
 // The "Flight" menu adds ways to read the flight, all off until chosen and remembered between
 // runs: a summary pane, a flight path pane beside the chart (its mark follows the chart's cursor,
-// and the mouse over it moves the cursor), and separate scales (each series in a pane of its own).
+// and the mouse over it moves the cursor), separate scales (each series in a pane of its own),
+// and a map under the flight path from a tile server the user may choose.
 #pragma once
 
 #include <QByteArray>
@@ -124,6 +125,8 @@ class TfrmMain : public QMainWindow {
   QAction* mnuSummary;
   QAction* mnuPath;
   QAction* mnuSeparateScales;
+  QAction* mnuMap;  // the map under the flight path
+  QAction* mnuMapSource;
   QAction* mnuFlightExports;  // the separator before the flight's export commands
   QAction* mnuExportGPX;
   QAction* mnuExportCSV;
@@ -149,6 +152,8 @@ class TfrmMain : public QMainWindow {
   void mnuSummaryClick(bool Checked);
   void mnuPathClick(bool Checked);
   void mnuSeparateScalesClick(bool Checked);
+  void mnuMapClick(bool Checked);
+  void mnuMapSourceClick();
   void mnuExportGPXClick();
   void mnuExportCSVClick();
   void mnuAboutClick();
@@ -196,6 +201,13 @@ class TfrmMain : public QMainWindow {
   TFlightViewChoices FlightViewChoices() const;
   void SaveFlightViewChoices();
 
+  // The map under the flight path: its commands, their restore and their settings.
+  void CreateMapMenu();
+  void RestoreMap();
+  // Says once, for these settings, that tile requests tell the server where the flight was.
+  void NoteMapPrivacy();
+  void SaveMapChoices();
+
   std::array<TLineSeries*, 6> FSeries{};
   std::array<std::unique_ptr<TLineSeries>, 6> FSeriesStore;
   std::unique_ptr<TCursorLine> FCursorLine;
@@ -208,6 +220,7 @@ class TfrmMain : public QMainWindow {
   TFlight FFlight;                        // named as the file system names its log
   std::unique_ptr<TFlightReport> FReport;  // FFlight's report, in TABUL
   bool FPathDrawn = true;                 // the path pane shows FFlight's track
+  bool FMapPrivacyNoted = false;          // the message log said once what the map tells the tile server
   bool FShown = false;  // shown once: fitted to the real frame, splits restored
   QMargins FEstimatedFrame;
   TWindowPlacement FPlacement;  // as read at the start, as saved at the close

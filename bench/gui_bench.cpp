@@ -2,7 +2,9 @@
 // chart redraw at the default window size, a redraw after panning (new decimation), and a mouse
 // move up to the repainted hint and cursor line. The same again with the flight panes on
 // ("Separate scales" and "Path"): loading, a full redraw of the stacked panes and of the path,
-// and mouse moves over the chart and over the path. Runs on a 1920 x 1080 offscreen screen
+// and mouse moves over the chart and over the path. With the map under the path (tiles from a
+// server on the loopback, held in memory): a full redraw of the path, a mouse move over it, and
+// switching the map on until every tile is there. Runs on a 1920 x 1080 offscreen screen
 // unless QT_QPA_PLATFORM says otherwise (for example xcb under Xvfb); the window's settings go to
 // a temporary folder, never to the user's.
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -24,7 +27,9 @@
 #include "app/chartcursor.h"
 #include "app/chartseries.h"
 #include "app/flightpathview.h"
+#include "app/tileloader.h"
 #include "app/unit_main.h"
+#include "tests/app/tiletestserver.h"
 #include "tools/flightgen.h"
 
 namespace {
@@ -72,6 +77,8 @@ std::unique_ptr<TfrmMain> NewWindow(int Records, TPanes Panes) {
   const QString folder = Panes == TPanes::None ? QStringLiteral("plain") : QStringLiteral("panes");
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir(LogDir().path()).filePath(folder));
   auto window = std::make_unique<TfrmMain>();
+  // Map tiles, where a benchmark shows them, are cached here too.
+  window->FlightPath->MapTiles().SetCacheDirectory(QDir(LogDir().path()).filePath(QStringLiteral("tiles")));
   window->SetFileDialogRunner(std::make_unique<TFixedLog>(FlightLog(Records)));
   window->show();
   if (Panes == TPanes::SeparateScalesAndPath) {
@@ -285,6 +292,111 @@ void BM_PathMouseMove(benchmark::State& State) {
 }
 BENCHMARK(BM_PathMouseMove)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
+// The tile server of the map benchmarks, on the loopback, and a disk cache of their own.
+// Made on first use, gone with the application (see main).
+std::unique_ptr<TTileTestServer>& TileServerStore() {
+  static std::unique_ptr<TTileTestServer> server;
+  return server;
+}
+
+TTileTestServer& TileServer() {
+  std::unique_ptr<TTileTestServer>& server = TileServerStore();
+  if (!server) {
+    server = std::make_unique<TTileTestServer>(TTileTestServer::TLook::Terrain);
+    if (!server->Start()) qFatal("no tile server on the loopback");
+  }
+  return *server;
+}
+
+// Every tile of the path's map has arrived (or failed).
+bool MapSettled(const TFlightPathView& Path) {
+  const std::vector<TTileKey> keys = TileKeys(Path.Map().Tiles);
+  return !keys.empty() && std::all_of(keys.begin(), keys.end(), [&](const TTileKey& Key) {
+    const TTileLoader::TState state = Path.MapTiles().State(Key);
+    return state == TTileLoader::TState::Loaded || state == TTileLoader::TState::Failed;
+  });
+}
+
+void WaitForMap(const TFlightPathView& Path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!MapSettled(Path) && std::chrono::steady_clock::now() < deadline)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// A loaded window with the flight panes and the map on, every tile in memory.
+std::unique_ptr<TfrmMain> LoadedWindowOnMap(int Records) {
+  auto window = LoadedWindow(Records, TPanes::SeparateScalesAndPath);
+  TFlightPathView* path = window->FlightPath;
+  path->SetMapSource(TileServer().Template());
+  window->mnuMap->setChecked(true);
+  path->repaint();
+  WaitForMap(*path);
+  return window;
+}
+
+// The path pane with the map drawn anew after a resize: the map placed, the tiles in memory
+// drawn into the pane's map image, the track drawn from every record, the marks and texts.
+void BM_PathMapRedraw(benchmark::State& State) {
+  auto window = LoadedWindowOnMap(static_cast<int>(State.range(0)));
+  TFlightPathView* path = window->FlightPath;
+  const QSize size = path->size();
+  int step = 0;
+  for (auto _ : State) {
+    path->resize(size.width() - (++step & 1), size.height());
+    path->repaint();
+  }
+  if (!path->MapDrawn() || !path->MapNote().isEmpty()) State.SkipWithError("no map");
+  State.counters["tiles"] = static_cast<double>(TileKeys(path->Map().Tiles).size());
+}
+BENCHMARK(BM_PathMapRedraw)->Apply(Sizes);
+
+// A mouse move over the path on the map: the nearest record, the chart's cursor, the hint and
+// the path's mark painted over the map.
+void BM_PathMapMouseMove(benchmark::State& State) {
+  auto window = LoadedWindowOnMap(static_cast<int>(State.range(0)));
+  TFlightPathView* path = window->FlightPath;
+  const QRect area = path->rect().adjusted(10, 10, -10, -10);
+  int x = area.left(), y = area.top();
+  for (auto _ : State) {
+    x += 7;
+    if (x > area.right()) x = area.left(), y = y + 11 > area.bottom() ? area.top() : y + 11;
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), path->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(path, &move);
+    QApplication::processEvents();
+  }
+  if (window->LabelHint->text().isEmpty() || !path->MapDrawn()) State.SkipWithError("no hint or no map");
+}
+BENCHMARK(BM_PathMapMouseMove)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+// Switching the map on in a new window until every tile is drawn: fetched from the server with
+// an empty disk cache each time. "requests_per_tile" is the requests the server saw over the
+// tiles the pane covers (1: each tile once).
+void BM_MapSwitchOn(benchmark::State& State) {
+  auto window = LoadedWindow(static_cast<int>(State.range(0)), TPanes::SeparateScalesAndPath);
+  TFlightPathView* path = window->FlightPath;
+  path->SetMapSource(TileServer().Template());
+  double requests = 0, tiles = 0;
+  int run = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    window->mnuMap->setChecked(false);
+    path->SetMapSource(TileServer().Template() + QStringLiteral("?run=%1").arg(++run));  // nothing in memory
+    path->MapTiles().SetCacheDirectory(QDir(LogDir().path()).filePath(QStringLiteral("switch%1").arg(run)));
+    TileServer().ClearRequests();
+    State.ResumeTiming();
+    window->mnuMap->setChecked(true);
+    path->repaint();
+    WaitForMap(*path);
+    requests += static_cast<double>(TileServer().Requests().size());
+    tiles += static_cast<double>(TileKeys(path->Map().Tiles).size());
+  }
+  if (!path->MapNote().isEmpty()) State.SkipWithError("map unavailable");
+  State.counters["tiles"] = tiles / static_cast<double>(State.iterations());
+  State.counters["requests_per_tile"] = requests / tiles;
+}
+BENCHMARK(BM_MapSwitchOn)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 // The offscreen platform warns about every window feature it lacks; those lines would bury the table.
@@ -310,5 +422,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  TileServerStore().reset();
   return 0;
 }

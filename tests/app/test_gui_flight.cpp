@@ -158,15 +158,17 @@ class TestFlight : public QObject {
     FSettings.reset();
   }
 
-  // File, Flight, ?: the three checkable commands, off, and room for the flight's exports.
+  // File, Flight, ?: the three checkable commands, off, the map's commands and room for the
+  // flight's exports.
   void flightMenu() {
     TfrmMain& w = *FWindow;
     QCOMPARE(w.MainMenu->actions(),
              (QList<QAction*>{w.mnuFile->menuAction(), w.mnuFlight->menuAction(), w.mnuHelp->menuAction()}));
     QCOMPARE(Caption(w.mnuFlight->title()), QStringLiteral("Flight"));
     const QList<QAction*> items = w.mnuFlight->actions();
-    QVERIFY(items.size() >= 4);
-    QCOMPARE(items.mid(0, 4), (QList<QAction*>{w.mnuSummary, w.mnuPath, w.mnuSeparateScales, w.mnuFlightExports}));
+    QVERIFY(items.size() >= 6);
+    QCOMPARE(items.mid(0, 6), (QList<QAction*>{w.mnuSummary, w.mnuPath, w.mnuSeparateScales, w.mnuMap, w.mnuMapSource,
+                                               w.mnuFlightExports}));
     QVERIFY(w.mnuFlightExports->isSeparator());
     const struct {
       QAction* Action;
