@@ -2,7 +2,7 @@
 
 #include "export/flightconversion.h"
 #include "export/outputguard.h"
-#include "tabulon/workbook.h"
+#include "tabulon/model/workbook.h"
 
 std::optional<std::string> ConversionRefusal(const std::string& LogFile, const std::string& OutputFile) {
   if (std::optional<std::string> same = SameFileRefusal(LogFile, OutputFile)) return same;

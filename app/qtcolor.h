@@ -3,7 +3,7 @@
 
 #include <QColor>
 
-#include "tabulon/colors.h"
+#include "tabulon/styles/colors.h"
 
 inline QColor ToQColor(TColor Color) {
   const TColor rgb = ColorToRGB(Color);

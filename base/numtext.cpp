@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "base/charclass.h"
+#include "tabulon/core/charclass.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "base/numtext.h"
 #include "base/streams.h"
-#include "tabulon/ksspxml.h"
+#include "tabulon/xml/ksspxml.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/numtext.h"
-#include "tabulon/odscontent.h"
-#include "tabulon/odspackage.h"
-#include "tabulon/odszip.h"
+#include "tabulon/ods/odscontent.h"
+#include "tabulon/ods/odspackage.h"
+#include "tabulon/ods/odszip.h"
 #include "tabulon/tabulon.h"
 
 namespace {

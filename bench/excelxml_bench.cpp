@@ -13,8 +13,8 @@
 #include <string>
 
 #include "base/numtext.h"
-#include "tabulon/excelxml.h"
-#include "tabulon/workbook.h"
+#include "tabulon/excelxml/excelxml.h"
+#include "tabulon/model/workbook.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include "export/flighttime.h"
 #include "export/flyreport.h"
 #include "flightlog/flydisplay.h"
-#include "tabulon/savehelpers.h"
+#include "tabulon/save/savehelpers.h"
 #include "tabulon/tabulon.h"
 
 extern char** environ;

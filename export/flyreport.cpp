@@ -10,8 +10,8 @@
 #include "export/reportlayout.h"
 #include "flightlog/flydisplay.h"
 #include "flightlog/recordfields.h"
-#include "tabulon/ksspxml.h"
 #include "tabulon/tabulon.h"
+#include "tabulon/xml/ksspxml.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "export/flyreport.h"
 #include "flightlog/flydisplay.h"
 #include "flightlog/recordfields.h"
-#include "tabulon/ksspxml.h"
-#include "tabulon/savehelpers.h"
+#include "tabulon/save/savehelpers.h"
+#include "tabulon/xml/ksspxml.h"
 
 namespace {
 

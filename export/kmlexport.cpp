@@ -10,9 +10,9 @@
 #include "export/flight.h"
 #include "export/reportlayout.h"
 #include "flightlog/flydisplay.h"
-#include "tabulon/ksspxml.h"
-#include "tabulon/savehelpers.h"
+#include "tabulon/save/savehelpers.h"
 #include "tabulon/tabulon.h"
+#include "tabulon/xml/ksspxml.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "base/streams.h"
 #include "export/reportlayout.h"
-#include "tabulon/excelxml.h"
-#include "tabulon/formula.h"
-#include "tabulon/odspackage.h"
-#include "tabulon/savehelpers.h"
+#include "tabulon/excelxml/excelxml.h"
+#include "tabulon/formula/formula.h"
+#include "tabulon/ods/odspackage.h"
+#include "tabulon/save/savehelpers.h"
 #include "tabulon/tabulon.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "base/numtext.h"
 #include "fuzz/fuzzcheck.h"
-#include "tabulon/formula.h"
+#include "tabulon/formula/formula.h"
 
 namespace {
 

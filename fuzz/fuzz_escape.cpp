@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz/fuzzcheck.h"
-#include "tabulon/ksspxml.h"
+#include "tabulon/xml/ksspxml.h"
 
 namespace {
 

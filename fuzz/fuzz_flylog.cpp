@@ -23,10 +23,10 @@
 #include "export/kmlexport.h"
 #include "flightlog/flylog.h"
 #include "fuzz/fuzzcheck.h"
-#include "tabulon/excelxml.h"
-#include "tabulon/formula.h"
-#include "tabulon/odscontent.h"
-#include "tabulon/savehelpers.h"
+#include "tabulon/excelxml/excelxml.h"
+#include "tabulon/formula/formula.h"
+#include "tabulon/ods/odscontent.h"
+#include "tabulon/save/savehelpers.h"
 #include "tabulon/tabulon.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/fuzzcheck.h"
-#include "tabulon/formula.h"
+#include "tabulon/formula/formula.h"
 
 namespace {
 

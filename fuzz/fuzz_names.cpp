@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz/fuzzcheck.h"
-#include "tabulon/savehelpers.h"
+#include "tabulon/save/savehelpers.h"
 
 namespace {
 

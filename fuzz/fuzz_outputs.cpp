@@ -19,11 +19,11 @@
 #include <iterator>
 #include <string>
 
-#include "export/flight.h"
 #include "export/csvexport.h"
+#include "export/flight.h"
 #include "export/flightposition.h"
-#include "export/gpxexport.h"
 #include "export/flightsummary.h"
+#include "export/gpxexport.h"
 #include "export/logcheck.h"
 #include "export/summarytext.h"
 #include "fuzz/fuzzcheck.h"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "fuzz/fuzzcheck.h"
-#include "tabulon/excelxml.h"
-#include "tabulon/ksspxml.h"
-#include "tabulon/richtext.h"
+#include "tabulon/excelxml/excelxml.h"
+#include "tabulon/richtext/richtext.h"
+#include "tabulon/xml/ksspxml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string text(reinterpret_cast<const char*>(Data), Size);

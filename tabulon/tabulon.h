@@ -1,6 +1,6 @@
 // The workbook model in one include: styles, sheets and the workbook component.
 #pragma once
 
-#include "tabulon/sheets.h"
-#include "tabulon/styles.h"
-#include "tabulon/workbook.h"
+#include "tabulon/model/sheets.h"
+#include "tabulon/model/workbook.h"
+#include "tabulon/styles/styles.h"

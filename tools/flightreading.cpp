@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "export/logcheck.h"
-#include "tabulon/workbook.h"
+#include "tabulon/model/workbook.h"
 
 std::optional<TFlight> ReadFlightToConvert(const std::string& LogName, const TLogLineSink& Say) {
   TFlight flight;

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "base/datetime.h"
-#include "tabulon/excelxml.h"
-#include "tabulon/workbook.h"
+#include "tabulon/core/datetime.h"
+#include "tabulon/excelxml/excelxml.h"
+#include "tabulon/model/workbook.h"
 #include "tests/common/files.h"
 #include "tests/common/readers.h"
 #include "tests/common/xmldoc.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/numtext.h"
-#include "tabulon/odspackage.h"
+#include "tabulon/ods/odspackage.h"
 #include "tabulon/tabulon.h"
 #include "tests/common/readers.h"
 #include "tests/common/xmldoc.h"

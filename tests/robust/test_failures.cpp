@@ -16,11 +16,11 @@
 #include "export/kmlexport.h"
 #include "export/reportsave.h"
 #include "flightlog/flylog.h"
-#include "tabulon/excelxml.h"
-#include "tabulon/ksspxml.h"
-#include "tabulon/odscontent.h"
-#include "tabulon/savehelpers.h"
+#include "tabulon/excelxml/excelxml.h"
+#include "tabulon/ods/odscontent.h"
+#include "tabulon/save/savehelpers.h"
 #include "tabulon/tabulon.h"
+#include "tabulon/xml/ksspxml.h"
 #include "tests/robust/robustfixture.h"
 
 #ifdef VENTOREL_HAVE_CLI

@@ -6,13 +6,13 @@
 
 #include "base/streams.h"
 #include "export/flyreport.h"
-#include "tabulon/excelxml.h"
-#include "tabulon/formula.h"
-#include "tabulon/ksspxml.h"
-#include "tabulon/odscontent.h"
-#include "tabulon/richtext.h"
-#include "tabulon/savehelpers.h"
+#include "tabulon/excelxml/excelxml.h"
+#include "tabulon/formula/formula.h"
+#include "tabulon/ods/odscontent.h"
+#include "tabulon/richtext/richtext.h"
+#include "tabulon/save/savehelpers.h"
 #include "tabulon/tabulon.h"
+#include "tabulon/xml/ksspxml.h"
 #include "tests/robust/robustfixture.h"
 
 namespace robust {

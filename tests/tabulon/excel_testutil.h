@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/streams.h"
-#include "tabulon/excelxml.h"
-#include "tabulon/workbook.h"
+#include "tabulon/excelxml/excelxml.h"
+#include "tabulon/model/workbook.h"
 #include "tests/common/xmldoc.h"
 #include "tests/tabulon/writer_testutil.h"
 

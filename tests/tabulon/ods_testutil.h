@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/datetime.h"
 #include "base/streams.h"
-#include "tabulon/odscontent.h"
+#include "tabulon/core/datetime.h"
+#include "tabulon/ods/odscontent.h"
 #include "tabulon/tabulon.h"
 #include "tests/common/files.h"
 #include "tests/common/zipfile.h"

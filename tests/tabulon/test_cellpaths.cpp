@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/streams.h"
-#include "tabulon/excelxml.h"
-#include "tabulon/odscontent.h"
+#include "tabulon/excelxml/excelxml.h"
+#include "tabulon/ods/odscontent.h"
 #include "tabulon/tabulon.h"
 #include "tests/tabulon/writer_testutil.h"
 

@@ -1,13 +1,13 @@
 // The "Styles" section: the default style against neutral values, list styles against the
 // default style, font flags a list style drops, borders, IDs.
-#include "tabulon/excelstyles.h"
+#include "tabulon/excelxml/excelstyles.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "tabulon/ksspxml.h"
+#include "tabulon/xml/ksspxml.h"
 #include "tests/tabulon/excel_testutil.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The Excel 2003 XML Spreadsheet document: head, worksheets with columns, rows, cells and merged
 // areas, page setup, page breaks, sheet selection, encoding, and the file entry's results and
 // atomic replacement. Every document written here must also parse as XML.
-#include "tabulon/excelxml.h"
+#include "tabulon/excelxml/excelxml.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/numtext.h"
-#include "tabulon/formula.h"
+#include "tabulon/formula/formula.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tabulon/gridstorage.h"
+#include "tabulon/model/gridstorage.h"
 
 using tabulon_detail::AllocateLargeSegment;
 using tabulon_detail::FreeLargeSegment;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/streams.h"
-#include "tabulon/ksspxml.h"
+#include "tabulon/xml/ksspxml.h"
 #include "tests/common/files.h"
 #include "tests/common/xmldoc.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tabulon/odscontent.h"
+#include "tabulon/ods/odscontent.h"
 #include "tabulon/tabulon.h"
 #include "tests/tabulon/ods_testutil.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "tabulon/odscontent.h"
-#include "tabulon/odspackage.h"
-#include "tabulon/odszip.h"
+#include "tabulon/ods/odscontent.h"
+#include "tabulon/ods/odspackage.h"
+#include "tabulon/ods/odszip.h"
 #include "tabulon/tabulon.h"
 #include "tests/common/environment.h"
 #include "tests/common/schemas.h"

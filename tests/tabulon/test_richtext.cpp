@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tabulon/richtext.h"
+#include "tabulon/richtext/richtext.h"
 #include "tests/common/xmldoc.h"
 
 namespace {

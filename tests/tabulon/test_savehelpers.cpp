@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "base/datetime.h"
 #include "base/streams.h"
-#include "tabulon/ksspxml.h"
-#include "tabulon/savehelpers.h"
-#include "tabulon/sheets.h"
-#include "tabulon/workbook.h"
+#include "tabulon/core/datetime.h"
+#include "tabulon/model/sheets.h"
+#include "tabulon/model/workbook.h"
+#include "tabulon/save/savehelpers.h"
+#include "tabulon/xml/ksspxml.h"
 
 namespace {
 

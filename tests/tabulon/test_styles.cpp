@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tabulon/colors.h"
-#include "tabulon/font.h"
-#include "tabulon/styles.h"
+#include "tabulon/styles/colors.h"
+#include "tabulon/styles/font.h"
+#include "tabulon/styles/styles.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/datetime.h"
+#include "tabulon/core/datetime.h"
 #include "tabulon/tabulon.h"
 
 namespace writertest {
