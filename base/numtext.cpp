@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "tabulon/core/charclass.h"
+#include "base/charclass.h"
 
 namespace {
 

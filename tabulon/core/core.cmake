@@ -1,5 +1,5 @@
-# What every part of the spreadsheet library shares: persistent objects and components, date-times
-# with the document clock, and the byte classes of XML and formula texts.
+# What every part of the spreadsheet library shares: persistent objects and components, and
+# date-times with the document clock.
 add_library(tabulon_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/datetime.cpp
   ${CMAKE_CURRENT_LIST_DIR}/persistent.cpp)

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/blockstream.h"
+#include "base/charclass.h"
 #include "base/numtext.h"
 #include "base/streams.h"
-#include "tabulon/core/charclass.h"
 #include "tabulon/excelxml/excelstyles.h"
 #include "tabulon/model/mergemap.h"
 #include "tabulon/model/workbook.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/charclass.h"
 #include "base/numtext.h"
-#include "tabulon/core/charclass.h"
 
 namespace {
 

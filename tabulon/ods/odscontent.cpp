@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/charclass.h"
 #include "base/numtext.h"
-#include "tabulon/core/charclass.h"
 #include "tabulon/model/mergemap.h"
 #include "tabulon/model/sheets.h"
 #include "tabulon/model/workbook.h"

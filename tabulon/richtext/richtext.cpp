@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tabulon/core/charclass.h"
+#include "base/charclass.h"
 #include "tabulon/xml/ksspxml.h"
 
 namespace {

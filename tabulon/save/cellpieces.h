@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/charclass.h"
 #include "base/contract.h"
-#include "tabulon/core/charclass.h"
 #include "tabulon/xml/ksspxml.h"
 
 // The attributes of one element of a cell: names are literals, values are views of texts that

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "base/charclass.h"
 #include "base/numtext.h"
-#include "tabulon/core/charclass.h"
 #include "tabulon/model/sheets.h"
 #include "tabulon/model/workbook.h"
 #include "tabulon/xml/ksspxml.h"

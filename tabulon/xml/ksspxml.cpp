@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tabulon/core/charclass.h"
+#include "base/charclass.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
