@@ -1,5 +1,6 @@
 #include "app/cliconvert.h"
 
+#include "base/exitcodes.h"
 #include "export/flightconversion.h"
 #include "export/outputguard.h"
 #include "tabulon/model/workbook.h"
@@ -12,7 +13,7 @@ std::optional<std::string> ConversionRefusal(const std::string& LogFile, const s
 }
 
 int RunCommandLineConversion(const std::string& LogFile, const std::string& OutputFile) {
-  if (ConversionRefusal(LogFile, OutputFile)) return 1;
+  if (ConversionRefusal(LogFile, OutputFile)) return kExitFailed;
   try {
     // A log with a length error or an unknown version still converts what was decoded, and an
     // empty one gives a report without records.
@@ -20,8 +21,9 @@ int RunCommandLineConversion(const std::string& LogFile, const std::string& Outp
     TTABULON workbook(nullptr);
     TFlightReport report(workbook);
     const TFlightOutput output{TFlightFormat::Xml, OutputFile};
-    return WriteFlightOutputs(flight, {&output, 1}, report).front().Status == TOutputResult::TStatus::Written ? 0 : 1;
+    const bool written = WriteFlightOutputs(flight, {&output, 1}, report).front().Status == TOutputResult::TStatus::Written;
+    return written ? kExitOk : kExitFailed;
   } catch (...) {
-    return 1;
+    return kExitFailed;
   }
 }

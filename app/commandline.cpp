@@ -6,12 +6,10 @@
 #include <optional>
 
 #include "app/cliconvert.h"
+#include "base/exitcodes.h"
 #include "base/version.h"
 
 namespace {
-
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 constexpr const char* kUsageLine = "Usage: ventorel [-h | --help | --version | LOG.r [OUT]]\n";
 

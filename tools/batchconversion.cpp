@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "export/outputguard.h"
-#include "tools/exitcodes.h"
+#include "base/exitcodes.h"
 #include "tools/flightreading.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/exitcodes.h"
+#include "base/exitcodes.h"
 
 // Parses the command line, then runs Check (which throws CLI::ValidationError for what CLI11
 // cannot know). Returns nullopt when the tool should go on; otherwise the exit code: 0 after

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/exitcodes.h"
+#include "base/exitcodes.h"
 
 // Reads Files[0] and writes Files[1..] (at least one). An output whose extension names no format
 // is a usage error found before anything is read (2). A log that cannot be read or holds no flight

@@ -5,7 +5,7 @@
 
 #include "export/flightsummary.h"
 #include "export/summarytext.h"
-#include "tools/exitcodes.h"
+#include "base/exitcodes.h"
 #include "tools/flightreading.h"
 
 int RunSummary(const std::vector<std::string>& Logs, TSummaryForm Form) {

@@ -1,4 +1,4 @@
-// The exit codes of the command-line tools.
+// The exit codes of every program: the window program's conversion and the command-line tools.
 #pragma once
 
 inline constexpr int kExitOk = 0;      // everything was done
