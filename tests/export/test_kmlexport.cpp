@@ -151,9 +151,11 @@ TFlight GeneratedFlight(int32_t Records, int Version) {
 // The path written from the records is the path read back from the report, byte for byte.
 TEST(KmlExport, FromTheRecordsAsFromTheReport) {
   TFlyOSDArray odd;
-  odd.push_back(MakeRecord(0, 0, 0, -2147483647 - 1));  // no position, the lowest altitude
-  odd.push_back(MakeRecord(1, 5, -5, 2147483647));      // degrees below 1E-4 take the exponent form
-  odd.back().Hour = 255;                                 // an impossible time is shown as stored
+  odd.push_back(MakeRecord(0, 0, 0, 0));
+  odd.back().MSL_Altitude = -2147483647 - 1;  // no position, the lowest altitude
+  odd.push_back(MakeRecord(1, 5, -5, 0));      // degrees below 1E-4 take the exponent form
+  odd.back().MSL_Altitude = 2147483647;
+  odd.back().Hour = 255;                       // an impossible time is shown as stored
   struct Case {
     const char* name;
     TFlight flight;
