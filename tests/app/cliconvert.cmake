@@ -12,3 +12,12 @@ if(TARGET ventorel_entry AND TARGET ventorel)
   target_compile_definitions(test_entry PRIVATE VENTOREL_PROGRAM="$<TARGET_FILE:ventorel>")
   add_dependencies(test_entry ventorel)
 endif()
+# Every front end of the command line writes the same bytes, pinned for a table of logs.
+if(TARGET ventorel AND TARGET ventorel-export)
+  ventorel_add_gtest(test_frontends
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_frontends.cpp
+    LIBS flightgen ventorel_testsupport)
+  target_compile_definitions(test_frontends PRIVATE VENTOREL_PROGRAM="$<TARGET_FILE:ventorel>"
+                             VENTOREL_EXPORT_PROGRAM="$<TARGET_FILE:ventorel-export>")
+  add_dependencies(test_frontends ventorel ventorel-export)
+endif()

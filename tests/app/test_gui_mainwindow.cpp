@@ -457,6 +457,33 @@ class TestMainWindow : public QObject {
     QVERIFY(LogLines(*FWindow).isEmpty());
   }
 
+  // The window's exports are the command line's: the same flight through the same conversion, so
+  // the path, the track and the records come out byte for byte as ventorel-export writes them.
+  void exportsAreTheCommandLinesBytes() {
+    const QString Log = WriteFlight(Dir(), QStringLiteral("same.r"), 300);
+    Load(Log);
+    const TFlight Flight = ReadFlight(QFile::encodeName(Log).toStdString());
+    TTABULON Workbook(nullptr);
+    TFlightReport Report(Workbook);
+    struct TExport {
+      QAction* Command;
+      TFlightFormat Format;
+      const char* Name;
+    } Exports[] = {{FWindow->mnuSaveKML, TFlightFormat::Kml, "w.kml"},
+                   {FWindow->mnuExportGPX, TFlightFormat::Gpx, "w.gpx"},
+                   {FWindow->mnuExportCSV, TFlightFormat::Csv, "w.csv"}};
+    for (const TExport& Export : Exports) {
+      const QString Written = Dir().filePath(QLatin1String(Export.Name));
+      FDialogs->Answer(Written);
+      Export.Command->trigger();
+      const TFlightOutput Expected{Export.Format, QFile::encodeName(Dir().filePath(QStringLiteral("expected"))).toStdString()};
+      QCOMPARE(WriteFlightOutputs(Flight, {&Expected, 1}, Report).front().Status, TOutputResult::TStatus::Written);
+      QCOMPARE(ReadBytes(Written), ReadBytes(Dir().filePath(QStringLiteral("expected"))));
+    }
+    QCOMPARE(Report.Builds(), 0);
+    QVERIFY(LogLines(*FWindow).isEmpty());
+  }
+
   // The report is built from the loaded flight by the first spreadsheet save and kept for the
   // next; other exports never build it, and a new load forgets it.
   void reportIsBuiltOnceWhenASaveNeedsIt() {
