@@ -26,11 +26,14 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "base/numtext.h"
 #include "base/version.h"
 #include "bench/pipeline_fixture.h"
+#include "export/eventtext.h"
 #include "export/flight.h"
+#include "export/flightevents.h"
 #include "export/flightposition.h"
 #include "export/flighttime.h"
 #include "export/flyreport.h"
@@ -337,14 +340,23 @@ void WriteGpxWithLibxml2(const TFlight& Log, const std::string& LogName, const s
     trackName.resize(length - 2);
   const std::span<const TFlyOSDRecord> records = Log.Records;
 
-  // The metadata time is the first track point's, which comes later in the document.
+  // The metadata time is the first track point's, which comes later in the document; so do the
+  // waypoints' times: one walk over the records finds them all.
+  std::vector<TFlightEvent> waypoints = FindFlightEvents(Log.Records);
+  std::erase_if(waypoints, [](const TFlightEvent& Event) { return !Event.Position; });
   bool hasTrack = false;
   std::optional<int64_t> firstTime;
+  std::vector<std::optional<int64_t>> waypointTimes;
   {
     TRecordUtcTimes times(Log.Header, Log.Version, records);
-    for (size_t i = 0; i < records.size() && !hasTrack; ++i) {
-      firstTime = times.Next();
-      hasTrack = HasPosition(Log.Records[i]);
+    for (size_t i = 0; i < records.size() && (!hasTrack || waypointTimes.size() < waypoints.size()); ++i) {
+      const std::optional<int64_t> utc = times.Next();
+      if (!hasTrack && HasPosition(Log.Records[i])) {
+        hasTrack = true;
+        firstTime = utc;
+      }
+      while (waypointTimes.size() < waypoints.size() && waypoints[waypointTimes.size()].Record == static_cast<int64_t>(i))
+        waypointTimes.push_back(utc);
     }
   }
 
@@ -361,6 +373,17 @@ void WriteGpxWithLibxml2(const TFlight& Log, const std::string& LogName, const s
   W.Element("name", fileName);
   if (hasTrack && firstTime) W.Element("time", UtcText(time, *firstTime));
   W.End();
+  for (size_t w = 0; w < waypoints.size(); ++w) {
+    const TFlyOSDRecord& record = records[static_cast<size_t>(waypoints[w].Record)];
+    W.Start("wpt");
+    W.Attr("lat", PlainDecimal(lat, record.Latitude, 6));
+    W.Attr("lon", PlainDecimal(lon, record.Longitude, 6));
+    W.Element("ele", PlainDecimal(ele, record.MSL_Altitude, 1));
+    if (waypointTimes[w]) W.Element("time", UtcText(time, *waypointTimes[w]));
+    W.Element("name", EventSentence(waypoints[w]));
+    W.Element("type", std::string(EventKindKey(waypoints[w].Kind)));
+    W.End();
+  }
   if (hasTrack) {
     W.Start("trk");
     W.Element("name", trackName);

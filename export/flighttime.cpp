@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/bytecopy.h"
+#include "base/contract.h"
 
 namespace {
 
@@ -97,6 +98,20 @@ std::optional<int64_t> TRecordUtcTimes::Next() {
   if (!FRunUtc) return std::nullopt;
   const size_t n = FRunEnd - FRunStart;
   return *FRunUtc * 1000 + static_cast<int64_t>(1000 * k / n);
+}
+
+std::optional<int64_t> TRecordUtcTimes::At(size_t Record) {
+  VENTOREL_ASSERT(Record >= FNext);
+  if (Record >= FRecords.size() || !FClock.DateKnown()) {
+    FNext = Record;
+    return Next();
+  }
+  while (FRunEnd <= Record) {
+    FNext = FRunEnd;
+    StartRun();
+  }
+  FNext = Record;
+  return Next();
 }
 
 // Measures the run that starts at the next record. The clock sees its first record only: the

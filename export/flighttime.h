@@ -64,6 +64,8 @@ class TUtcClock {
 //
 // Next hands out the times in record order, once per record. A run's length is known only at its
 // end: at a run's first record Next looks ahead to its last, so each time of day is read twice.
+// At jumps ahead to a later record for the time of a few records (a document's head): the records
+// passed over take part in the date rules run by run, without a time each.
 class TRecordUtcTimes {
  public:
   // Records must outlive this object.
@@ -72,6 +74,9 @@ class TRecordUtcTimes {
   // Milliseconds since 1970-01-01T00:00:00Z of the next record; nullopt when it has no time or
   // every record has been handed out.
   std::optional<int64_t> Next();
+  // The time of Records[Record], which must not come before the record Next would hand out; Next
+  // then goes on after it.
+  std::optional<int64_t> At(size_t Record);
 
  private:
   void StartRun();

@@ -6,12 +6,15 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "base/blockstream.h"
 #include "base/bytecopy.h"
 #include "base/streams.h"
 #include "base/version.h"
+#include "export/eventtext.h"
 #include "export/flight.h"
+#include "export/flightevents.h"
 #include "export/flightposition.h"
 #include "export/flighttime.h"
 #include "export/flyreport.h"
@@ -100,15 +103,46 @@ std::string_view WithoutLogEnding(std::string_view Name) {
   return Name;
 }
 
-// The UTC time of the first record with a position, in milliseconds; nullopt when there is none or
-// it has no time. The times see every record before it, as the date rules need.
-std::optional<int64_t> FirstTrackPointTime(const TFlight& Flight) {
+// The events with a position: the waypoints, in record order.
+std::vector<TFlightEvent> Waypoints(const TFlight& Flight) {
+  std::vector<TFlightEvent> events = FindFlightEvents(Flight.Records);
+  std::erase_if(events, [](const TFlightEvent& Event) { return !Event.Position; });
+  return events;
+}
+
+// The UTC times, in milliseconds, of the records the document names before its track: the first
+// track point's (the metadata's) and each waypoint's. The track's own pass hands out every
+// record's time; these come from one walk that jumps from record to record (TRecordUtcTimes::At),
+// so that the head does not cost a second full pass.
+struct THeadTimes {
+  std::optional<int64_t> FirstPoint;
+  std::vector<std::optional<int64_t>> Waypoints;  // one per waypoint
+};
+
+THeadTimes HeadTimes(const TFlight& Flight, std::span<const TFlightEvent> Waypoints) {
+  THeadTimes head;
+  const auto first = std::ranges::find_if(Flight.Records, [](const TFlyOSDRecord& R) { return HasPosition(R); });
+  if (first == Flight.Records.end()) return head;  // no track point and so no waypoint
   TRecordUtcTimes times(Flight.Header, Flight.Version, Flight.Records);
-  for (const TFlyOSDRecord& record : Flight.Records) {
-    const std::optional<int64_t> utc = times.Next();
-    if (HasPosition(record)) return utc;
+  size_t record = static_cast<size_t>(first - Flight.Records.begin());
+  std::optional<int64_t> utc = times.At(record);
+  head.FirstPoint = utc;
+  head.Waypoints.reserve(Waypoints.size());
+  // A waypoint lies on a track point, at or after the first; several may share a record.
+  for (const TFlightEvent& waypoint : Waypoints) {
+    if (static_cast<size_t>(waypoint.Record) != record) {
+      record = static_cast<size_t>(waypoint.Record);
+      utc = times.At(record);
+    }
+    head.Waypoints.push_back(utc);
   }
-  return std::nullopt;
+  return head;
+}
+
+// The exact plain decimal of a record's field (lat, lon, ele) in Out, which has room for
+// kExactDecimalMaxLength bytes.
+std::string_view ExactDecimal(char* Out, const TRecordFieldInfo& Field, const TFlyOSDRecord& Record) {
+  return {Out, static_cast<size_t>(PutPlainQuotient(Out, Field.Raw(Record), Field.Divisor) - Out)};
 }
 
 void WriteUtcElement(TKsspXMLWriter& Writer, int64_t Utc) {
@@ -116,7 +150,20 @@ void WriteUtcElement(TKsspXMLWriter& Writer, int64_t Utc) {
   Writer.WriteElement("time", std::string_view(text, static_cast<size_t>(PutUtcMillisecondsText(text, Utc) - text)));
 }
 
-void WriteHead(TKsspXMLWriter& Writer, const TFlight& Flight, std::string_view FileName) {
+// A waypoint where its record's track point lies, with that point's altitude and time.
+void WriteWaypoint(TKsspXMLWriter& Writer, const TFlyOSDRecord& Record, const TFlightEvent& Event,
+                   std::optional<int64_t> Utc) {
+  char lat[kExactDecimalMaxLength], lon[kExactDecimalMaxLength], ele[kExactDecimalMaxLength];
+  Writer.OpenElement("wpt", {{"lat", ExactDecimal(lat, kLatitude, Record)}, {"lon", ExactDecimal(lon, kLongitude, Record)}});
+  Writer.WriteElement("ele", ExactDecimal(ele, kAltitude, Record));
+  if (Utc) WriteUtcElement(Writer, *Utc);
+  Writer.WriteElement("name", EventSentence(Event));
+  Writer.WriteElement("type", EventKindKey(Event.Kind));
+  Writer.EndElement();
+}
+
+void WriteHead(TKsspXMLWriter& Writer, std::string_view FileName,
+               std::optional<int64_t> FirstPointTime) {
   WriteXmlDeclaration(Writer, "UTF-8", "");
   const std::string creator = std::string("Ventorel ") + kVentorelVersion;
   Writer.StartElement("gpx",
@@ -129,8 +176,14 @@ void WriteHead(TKsspXMLWriter& Writer, const TFlight& Flight, std::string_view F
 
   Writer.StartElement("metadata", true, true, true);
   Writer.WriteElement("name", FileName);
-  if (const std::optional<int64_t> time = FirstTrackPointTime(Flight)) WriteUtcElement(Writer, *time);
+  if (FirstPointTime) WriteUtcElement(Writer, *FirstPointTime);
   Writer.EndElement();
+}
+
+void WriteWaypoints(TKsspXMLWriter& Writer, const TFlight& Flight, std::span<const TFlightEvent> Waypoints,
+                    std::span<const std::optional<int64_t>> Times) {
+  for (size_t i = 0; i < Waypoints.size(); ++i)
+    WriteWaypoint(Writer, Flight.Records[static_cast<size_t>(Waypoints[i].Record)], Waypoints[i], Times[i]);
 }
 
 // The track, when some record has a position: one segment per run of records with one. Every
@@ -176,7 +229,10 @@ void SaveFlightGpx(const std::string& FileName, const TFlight& Flight) {
   writer.SetIndentWidth(1);
   writer.SetIndentChar(' ');
   writer.OpenStream(&blocks);
-  WriteHead(writer, Flight, fileName);
+  const std::vector<TFlightEvent> waypoints = Waypoints(Flight);
+  const THeadTimes times = HeadTimes(Flight, waypoints);
+  WriteHead(writer, fileName, times.FirstPoint);
+  WriteWaypoints(writer, Flight, waypoints, times.Waypoints);
   WriteTrack(writer, Flight, WithoutLogEnding(fileName));
   writer.Close();
   blocks.Flush();

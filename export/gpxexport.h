@@ -4,6 +4,12 @@
 //   gpx          version "1.1", creator "Ventorel <version>", the GPX 1.1 namespace
 //    metadata    name: the log's file name without its folder; time: the first track point's
 //                UTC time, when that point has one
+//    wpt         one per event of the flight with a position (export/flightevents.h), in record
+//                order: lat, lon and ele those of the event's record's track point, written as
+//                there; time that point's time, when it has one; name the event's short sentence
+//                ("Flight mode 2 -> 3", "Max altitude: 512.3 m": EventSentence); type the event's
+//                kind ("mode", "max_altitude": EventKindKey). A waypoint spans lines, one child
+//                element a line.
 //    trk         only when some record has a position; name: the file name without its ".r"
 //                ending (any case)
 //     trkseg     one per run of consecutive records with a position (HasPosition); a record

@@ -6,6 +6,8 @@
 //                                       many logs, each to the same formats, in parallel
 //   ventorel-export --summary [--json | --csv] LOG...
 //                                       a flight summary per log
+//   ventorel-export --events [--json | --csv] LOG...
+//                                       the flight's events per log
 //   ventorel-export --help | --version
 #include <cstdio>
 #include <string>
@@ -15,6 +17,7 @@
 #include "export/flightformat.h"
 #include "tools/batchconversion.h"
 #include "tools/commandline.h"
+#include "tools/eventscommand.h"
 #include "tools/singleconversion.h"
 #include "tools/summarycommand.h"
 
@@ -38,6 +41,11 @@ std::string UsageFooter() {
       "      Prints a flight summary per log (duration, distances, heights, battery, temperatures):\n"
       "      for reading, as a JSON array, or as a CSV logbook with a row per log. A failed log is\n"
       "      left out.\n"
+      "  ventorel-export --events [--json | --csv] LOG...\n"
+      "      Lists the events of each flight (flight mode and state changes, the position lost and\n"
+      "      regained, the battery low and critical, the highest and farthest points): a list per\n"
+      "      log for reading, a JSON array with an object per log, or CSV with a row per event. A\n"
+      "      failed log is left out.\n"
       "\n"
       "A log from which no flight record decodes (an empty or too short file, a file of another kind,\n"
       "a folder) fails: nothing is written for it, and one line on standard error says why. A log\n"
@@ -58,6 +66,7 @@ struct TCommandLine {
   std::string OutDir;
   unsigned Jobs = 0;
   bool Summary = false;
+  bool Events = false;
   bool Json = false;
   bool Csv = false;
 };
@@ -71,15 +80,18 @@ void DescribeOptions(CLI::App& App, TCommandLine& Line) {
       ->needs(to);
   CLI::Option* summary = App.add_flag("--summary", Line.Summary, "print a flight summary of every LOG");
   summary->excludes(to);
-  CLI::Option* json = App.add_flag("--json", Line.Json, "with --summary: as a JSON array")->needs(summary);
-  App.add_flag("--csv", Line.Csv, "with --summary: as a CSV logbook")->needs(summary)->excludes(json);
-  App.add_option("FILES", Line.Files, "LOG.r OUTPUT..., or with --to or --summary: LOG...")->required();
+  App.add_flag("--events", Line.Events, "list the flight events of every LOG")->excludes(to)->excludes(summary);
+  CLI::Option* json = App.add_flag("--json", Line.Json, "with --summary or --events: as a JSON array");
+  App.add_flag("--csv", Line.Csv, "with --summary or --events: as CSV")->excludes(json);
+  App.add_option("FILES", Line.Files, "LOG.r OUTPUT..., or with --to, --summary or --events: LOG...")->required();
   App.footer(UsageFooter());
 }
 
-// Reasons CLI11 cannot know: how many files each form takes.
+// Reasons CLI11 cannot know: how many files each form takes, and which forms print JSON or CSV.
 void CheckForm(const TCommandLine& Line) {
-  if (Line.To.empty() && !Line.Summary && Line.Files.size() < 2)
+  if ((Line.Json || Line.Csv) && !Line.Summary && !Line.Events)
+    throw CLI::ValidationError(Line.Json ? "--json" : "--csv", "needs --summary or --events");
+  if (Line.To.empty() && !Line.Summary && !Line.Events && Line.Files.size() < 2)
     throw CLI::ValidationError("FILES", "a log and at least one output are needed: LOG.r OUTPUT...");
 }
 
@@ -107,7 +119,8 @@ int main(int argc, char** argv) {
                                                           [&line] { CheckForm(line); }))
     return *exitCode;
   if (!line.To.empty()) return RunBatch(line);
-  if (line.Summary)
-    return RunSummary(line.Files, line.Json ? TSummaryForm::Json : line.Csv ? TSummaryForm::Csv : TSummaryForm::Text);
+  const TPrintForm form = line.Json ? TPrintForm::Json : line.Csv ? TPrintForm::Csv : TPrintForm::Text;
+  if (line.Summary) return RunSummary(line.Files, form);
+  if (line.Events) return RunEvents(line.Files, form);
   return RunSingleConversion(line.Files);
 }

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-enum class TSummaryForm { Text, Json, Csv };
+#include "tools/perlogcommand.h"
 
 // Summarises each log in the order given. A log that cannot be read or holds no flight is left out
 // (no text block, no JSON object, no CSV row) with one line on standard error; the others are still
 // summarised, and the exit code is then 1 (else 0). With every log left out, the JSON is "[]" and
 // the CSV its header row. A log whose reading reported a problem is summarised from what it
 // decoded, after one warning line (tools/flightreading.h).
-int RunSummary(const std::vector<std::string>& Logs, TSummaryForm Form);
+int RunSummary(const std::vector<std::string>& Logs, TPrintForm Form);

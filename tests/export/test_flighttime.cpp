@@ -81,16 +81,18 @@ TEST(UtcClock, DatesTimeZonesAndMidnight) {
   for (const TCase& c : cases) EXPECT_EQ(UtcTexts(c.Header, c.Version, c.Records), c.Expected) << c.Name;
 }
 
-// The texts of TRecordUtcTimes for the records, "-" for a record without a time.
+// The text of a time of TRecordUtcTimes, "-" for none.
+std::string UtcText(std::optional<int64_t> Utc) {
+  char text[kUtcMillisecondsTextLength];
+  return Utc ? std::string(text, PutUtcMillisecondsText(text, *Utc)) : "-";
+}
+
+// The texts of TRecordUtcTimes for the records.
 std::vector<std::string> RecordUtcTexts(const TFlyLogHeader& Header, int32_t Version,
                                         const std::vector<TFlyOSDRecord>& Records) {
   TRecordUtcTimes times(Header, Version, Records);
   std::vector<std::string> texts;
-  for (size_t i = 0; i < Records.size(); ++i) {
-    const std::optional<int64_t> utc = times.Next();
-    char text[kUtcMillisecondsTextLength];
-    texts.push_back(utc ? std::string(text, PutUtcMillisecondsText(text, *utc)) : "-");
-  }
+  for (size_t i = 0; i < Records.size(); ++i) texts.push_back(UtcText(times.Next()));
   return texts;
 }
 
@@ -145,7 +147,18 @@ TEST(RecordUtcTimes, RecordsOfOneClockSecondSpreadOverIt) {
        Join({Same(2, 0, 0, 0), Same(2, 1, 0, 0)}), {"-", "-", "0001-01-01T00:00:00Z", "0001-01-01T00:00:00.500Z"}},
       {"no records", june, 2, {}, {}},
   };
-  for (const TCase& c : cases) EXPECT_EQ(RecordUtcTexts(c.Header, c.Version, c.Records), c.Expected) << c.Name;
+  for (const TCase& c : cases) {
+    EXPECT_EQ(RecordUtcTexts(c.Header, c.Version, c.Records), c.Expected) << c.Name;
+    // Jumping to any record, from the start or after the record before, gives it the same time.
+    for (size_t i = 0; i < c.Records.size(); ++i) {
+      TRecordUtcTimes jump(c.Header, c.Version, c.Records);
+      EXPECT_EQ(UtcText(jump.At(i)), c.Expected[i]) << c.Name << ", record " << i;
+      EXPECT_EQ(UtcText(jump.Next()), i + 1 < c.Records.size() ? c.Expected[i + 1] : "-") << c.Name << ", after " << i;
+    }
+    TRecordUtcTimes everyOther(c.Header, c.Version, c.Records);
+    for (size_t i = 1; i < c.Records.size(); i += 2)
+      EXPECT_EQ(UtcText(everyOther.At(i)), c.Expected[i]) << c.Name << ", every other record, " << i;
+  }
 }
 
 // Every record has its time from Records alone, not from records beyond the span; a call past the
@@ -158,6 +171,10 @@ TEST(RecordUtcTimes, LooksNoFurtherThanItsRecords) {
   EXPECT_EQ(times.Next(), second * 1000 + 500);
   EXPECT_EQ(times.Next(), std::nullopt);
   EXPECT_EQ(times.Next(), std::nullopt);
+  TRecordUtcTimes jump(Header(2024, 6, 15, 10, 30, 0, 0), 2, std::span(records).first(2));
+  EXPECT_EQ(jump.At(1), second * 1000 + 500);
+  EXPECT_EQ(jump.At(3), std::nullopt);
+  EXPECT_EQ(jump.Next(), std::nullopt);
 }
 
 // Each text alone and in the order of the table through one maker, which keeps the last date.

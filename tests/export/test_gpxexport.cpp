@@ -1,6 +1,7 @@
 // The GPX track of a log: its exact layout, the segments around records without a position, the
-// coordinates in plain decimal notation, the names taken from the log's file name, and a long
-// generated flight whose times increase by half a second a point. Every document written is
+// coordinates in plain decimal notation, the names taken from the log's file name, a long
+// generated flight whose times increase by half a second a point, and the waypoints of the
+// flight's events. Every document written is
 // validated against the GPX 1.1 schema.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include "base/version.h"
+#include "export/eventtext.h"
+#include "export/flightevents.h"
+#include "export/flightposition.h"
 #include "export/gpxexport.h"
 #include "tests/export/exportfixture.h"
 #include "tests/export/trackfixture.h"
@@ -41,17 +45,43 @@ std::optional<int64_t> GpxMilliseconds(const std::string& Time) {
   return (day.time_since_epoch() + hours(h) + minutes(mi) + seconds(s)) / milliseconds(1) + ms;
 }
 
+// A waypoint at the southern point of DocumentByteForByte.
+std::string SouthWaypoint(const std::string& Name, const std::string& Type) {
+  return " <wpt lat=\"-33.8688\" lon=\"151.2093\">\r\n"
+         "  <ele>-0.5</ele>\r\n"
+         "  <time>2024-06-15T08:30:01.500Z</time>\r\n"
+         "  <name>" + Name + "</name>\r\n"
+         "  <type>" + Type + "</type>\r\n"
+         " </wpt>\r\n";
+}
+
 // A log of one positioned record, for the tests of the names.
 TFlight OnePoint() { return MakeLog({RecordAt(10, 30, 0)}, HeaderAt(2024, 6, 15, 10, 30, 0, 2)); }
 
 }  // namespace
 
+// The events of the flight: the highest point at the first record; the position lost, and the
+// highest current, at the second, which has no position and so no waypoint; the mode change, the
+// position regained and three extremes at the third.
 TEST(GpxExport, DocumentByteForByte) {
+  TFlyOSDRecord first = RecordAt(10, 30, 0);
+  first.FlyMode = 2;
+  first.SYSBatVol = 120;
+  first.SYSBatCur = 10;
+  first.Speed = 50;
+  TFlyOSDRecord lost = RecordAt(10, 30, 1, false);
+  lost.FlyMode = 2;
+  lost.SYSBatVol = 118;
+  lost.SYSBatCur = 300;
   TFlyOSDRecord south = RecordAt(10, 30, 1);  // the second record of its clock second
   south.Latitude = -33868800;
   south.Longitude = 151209300;
   south.MSL_Altitude = -5;
-  TFlight log = MakeLog({RecordAt(10, 30, 0), RecordAt(10, 30, 1, false), south}, HeaderAt(2024, 6, 15, 10, 30, 0, 2));
+  south.FlyMode = 3;
+  south.SYSBatVol = 115;
+  south.SYSBatCur = 20;
+  south.Speed = 80;
+  TFlight log = MakeLog({first, lost, south}, HeaderAt(2024, 6, 15, 10, 30, 0, 2));
   log.Name = "flights/Flight 1.r";
   TTempDir dir;
   SaveFlightGpx((dir / "f.gpx").string(), log);
@@ -64,6 +94,15 @@ TEST(GpxExport, DocumentByteForByte) {
       "  <name>Flight 1.r</name>\r\n"
       "  <time>2024-06-15T08:30:00Z</time>\r\n"
       " </metadata>\r\n"
+      " <wpt lat=\"47.397742\" lon=\"8.545594\">\r\n"
+      "  <ele>430</ele>\r\n"
+      "  <time>2024-06-15T08:30:00Z</time>\r\n"
+      "  <name>Max altitude: 430.0 m</name>\r\n"
+      "  <type>max_altitude</type>\r\n"
+      " </wpt>\r\n"
+      + SouthWaypoint("Flight mode 2 -&gt; 3", "mode") + SouthWaypoint("Position regained", "position_regained") +
+      SouthWaypoint("Max speed: 8.0", "max_speed") + SouthWaypoint("Min voltage: 11.5 V", "min_voltage") +
+      SouthWaypoint("Max distance from home: 16567.02 km", "max_distance") +
       " <trk>\r\n"
       "  <name>Flight 1</name>\r\n"
       "  <trkseg>\r\n"
@@ -210,4 +249,70 @@ TEST(GpxExport, LongGeneratedFlightKeepsEveryPoint) {
     ASSERT_EQ(*time - *before, 500) << "point " << i << ": " << points[i - 1].Time << ", " << points[i].Time;
   }
   EXPECT_EQ(gpx.Time, points.front().Time);
+}
+
+// Each event with a position is a waypoint on its record's track point (the same coordinates,
+// altitude and time, also where the time has milliseconds), in record order; an event without a
+// position has none. A generated flight with its position lost for a while, the flight mode changed
+// on a positioned record, inside the gap and back again, and the state changed on the track.
+TEST(GpxExport, WaypointsLieOnTheTrackPointsOfTheirEvents) {
+  constexpr size_t kGapStart = 100, kGapEnd = 120;
+  TFlightGenOptions options;
+  options.Records = 600;
+  std::vector<TFlyOSDRecord> records = GenerateFlightRecords(options);
+  for (size_t i = kGapStart; i < kGapEnd; ++i) records[i].Latitude = records[i].Longitude = 0;
+  for (size_t i = 0; i < records.size(); ++i) {
+    records[i].FlyMode = i < 51 ? 1 : i < 110 ? 2 : i < 201 ? 3 : 1;
+    records[i].State = i < 300 ? 1 : 3;
+  }
+  struct TCase {
+    const char* Name;
+    int32_t Version;  // 1: no date, no times
+  } cases[] = {{"a dated log", 2}, {"a log without a date", 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TGpxReading gpx = SaveAndRead(MakeLog(records, GenerateFlightHeader(options), c.Version));
+    // The track point of each positioned record.
+    std::vector<TGpxPoint> pointOf(records.size());
+    size_t next = 0;
+    for (const std::vector<TGpxPoint>& segment : gpx.Segments)
+      for (const TGpxPoint& point : segment) {
+        while (!HasPosition(records[next])) ++next;
+        pointOf[next++] = point;
+      }
+    std::vector<TGpxWaypoint> expected;
+    std::vector<std::string> withoutPosition;
+    for (const TFlightEvent& event : FindFlightEvents(records)) {
+      const std::string kind(EventKindKey(event.Kind));
+      if (event.Position) {
+        expected.push_back({pointOf[static_cast<size_t>(event.Record)], EventSentence(event), kind});
+      } else {
+        withoutPosition.push_back(kind + " " + std::to_string(event.Record));
+      }
+    }
+    EXPECT_EQ(withoutPosition, (std::vector<std::string>{"position_lost 100", "mode 110"}));
+    ASSERT_GE(expected.size(), 6u);  // 3 changes, the position regained and the extremes
+    EXPECT_EQ(gpx.Waypoints, expected);
+    EXPECT_EQ(gpx.Waypoints[0].Name, "Flight mode 1 -> 2");
+    EXPECT_EQ(gpx.Waypoints[0].Point, pointOf[51]);
+    for (const TGpxWaypoint& waypoint : gpx.Waypoints) EXPECT_EQ(waypoint.Point.Time.empty(), c.Version == 1);
+    if (c.Version == 2) {
+      EXPECT_EQ(gpx.Waypoints[0].Point.Time.substr(19), ".500Z") << "record 51: the second of its clock second";
+    }
+  }
+}
+
+// No position anywhere: the events have none, and the document neither waypoint nor track.
+TEST(GpxExport, NoWaypointsWithoutPositions) {
+  std::vector<TFlyOSDRecord> records;
+  for (int i = 0; i < 6; ++i) {
+    TFlyOSDRecord record = RecordAt(10, 30, i, false);
+    record.FlyMode = static_cast<uint8_t>(i % 2);
+    record.MSL_Altitude = 100 * i;
+    records.push_back(record);
+  }
+  ASSERT_GE(FindFlightEvents(records).size(), 5u);
+  const TGpxReading gpx = SaveAndRead(MakeLog(records, HeaderAt(2024, 6, 15, 10, 30, 0, 2)));
+  EXPECT_TRUE(gpx.Waypoints.empty());
+  EXPECT_EQ(gpx.Tracks, 0);
 }

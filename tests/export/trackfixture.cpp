@@ -19,6 +19,12 @@ std::optional<std::string> TextAt(xmlDoc* Doc, const std::string& XPath, xmlNode
   return NodeText(nodes.front());
 }
 
+// A track point or a waypoint.
+TGpxPoint ReadPoint(xmlDoc* Doc, xmlNode* Point) {
+  return {testsupport::Attr(Point, "lat"), testsupport::Attr(Point, "lon"), TextAt(Doc, "g:ele", Point).value_or(""),
+          TextAt(Doc, "g:time", Point).value_or("")};
+}
+
 }  // namespace
 
 TFlight MakeLog(std::vector<TFlyOSDRecord> Records, const TFlyLogHeader& Header, int32_t Version) {
@@ -66,17 +72,16 @@ TGpxReading ReadGpx(const std::string& Document) {
   }
   reading.Name = TextAt(doc.get(), "/g:gpx/g:metadata/g:name").value_or("");
   reading.Time = TextAt(doc.get(), "/g:gpx/g:metadata/g:time");
+  for (xmlNode* waypoint : FindNodes(doc.get(), "/g:gpx/g:wpt", kGpx))
+    reading.Waypoints.push_back({ReadPoint(doc.get(), waypoint), TextAt(doc.get(), "g:name", waypoint).value_or(""),
+                                 TextAt(doc.get(), "g:type", waypoint).value_or("")});
   const std::vector<xmlNode*> tracks = FindNodes(doc.get(), "/g:gpx/g:trk", kGpx);
   reading.Tracks = static_cast<int>(tracks.size());
   if (tracks.empty()) return reading;
   reading.TrackName = TextAt(doc.get(), "g:name", tracks.front()).value_or("");
   for (xmlNode* segment : FindNodes(doc.get(), "g:trkseg", kGpx, tracks.front())) {
     std::vector<TGpxPoint>& points = reading.Segments.emplace_back();
-    for (xmlNode* point : FindNodes(doc.get(), "g:trkpt", kGpx, segment)) {
-      points.push_back({testsupport::Attr(point, "lat"), testsupport::Attr(point, "lon"),
-                        TextAt(doc.get(), "g:ele", point).value_or(""),
-                        TextAt(doc.get(), "g:time", point).value_or("")});
-    }
+    for (xmlNode* point : FindNodes(doc.get(), "g:trkpt", kGpx, segment)) points.push_back(ReadPoint(doc.get(), point));
   }
   return reading;
 }

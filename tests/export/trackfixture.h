@@ -23,6 +23,15 @@ TFlyOSDRecord RecordAt(int Hour, int Minute, int Second, bool Positioned = true)
 struct TGpxPoint {
   std::string Lat, Lon, Ele;
   std::string Time;  // empty when the point has no time element
+
+  friend bool operator==(const TGpxPoint&, const TGpxPoint&) = default;
+};
+
+struct TGpxWaypoint {
+  TGpxPoint Point;
+  std::string Name, Type;
+
+  friend bool operator==(const TGpxWaypoint&, const TGpxWaypoint&) = default;
 };
 
 // A GPX document as the tests look at it.
@@ -30,6 +39,7 @@ struct TGpxReading {
   std::string Problems;                          // the schema validator's messages; empty for a valid document
   std::string Name;                              // metadata name
   std::optional<std::string> Time;               // metadata time
+  std::vector<TGpxWaypoint> Waypoints;
   int Tracks = 0;                                // number of trk elements
   std::string TrackName;                         // the first track's name
   std::vector<std::vector<TGpxPoint>> Segments;  // the first track's segments and their points

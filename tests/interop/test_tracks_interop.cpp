@@ -1,20 +1,25 @@
 // The GPX and CSV of a generated flight in the programs their users feed them to: GDAL's ogrinfo
-// and gpsbabel read the track, LibreOffice Calc opens the CSV. The flight runs past local midnight
+// and gpsbabel read the track and the waypoints of the flight's events, LibreOffice Calc opens the
+// CSV. The flight runs past local midnight
 // on New Year's Eve west of UTC (its times are right only when the date moved on with the clock)
 // and loses its position for a while, so the track has two segments. It has two records a clock
 // second, so every second record's time has milliseconds. A reader that is not installed makes its
 // test skip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "export/csvexport.h"
+#include "export/eventtext.h"
 #include "export/flight.h"
+#include "export/flightevents.h"
 #include "export/flighttime.h"
 #include "export/gpxexport.h"
 #include "tests/common/files.h"
@@ -82,6 +87,43 @@ constexpr const char* kTrackName = "Flug über den Säntis";
 
 double Degrees(int32_t Raw) { return Raw / 1e6; }
 double Metres(int32_t Raw) { return Raw / 10.0; }
+
+// A waypoint as a reader shows it.
+struct TReadWaypoint {
+  double Lat = NAN, Lon = NAN, Ele = NAN;
+  std::string Time, Name, Type;  // Time as Utc holds it
+};
+
+// The flight's events with a position, each as a reader must show it.
+std::vector<TReadWaypoint> ExpectedWaypoints(const TTrackFlight& Flight) {
+  std::vector<TReadWaypoint> waypoints;
+  for (const TFlightEvent& event : FindFlightEvents(Flight.Log.Records)) {
+    if (!event.Position) continue;
+    const size_t index = static_cast<size_t>(event.Record);
+    const TFlyOSDRecord& record = Flight.Log.Records[index];
+    waypoints.push_back({Degrees(record.Latitude), Degrees(record.Longitude), Metres(record.MSL_Altitude),
+                         Flight.Utc[index], EventSentence(event), std::string(EventKindKey(event.Kind))});
+  }
+  return waypoints;
+}
+
+// Compares what a reader shows (Type empty where it does not show one) with the expected
+// waypoints, up to the first waypoint that differs.
+void ExpectWaypoints(const std::vector<TReadWaypoint>& Read, const std::vector<TReadWaypoint>& Expected) {
+  ASSERT_EQ(Read.size(), Expected.size());
+  for (size_t i = 0; i < Read.size(); ++i) {
+    SCOPED_TRACE("waypoint " + std::to_string(i) + ", " + Expected[i].Name);
+    EXPECT_NEAR(Read[i].Lat, Expected[i].Lat, 1e-9);
+    EXPECT_NEAR(Read[i].Lon, Expected[i].Lon, 1e-9);
+    EXPECT_NEAR(Read[i].Ele, Expected[i].Ele, 1e-9);
+    EXPECT_EQ(Read[i].Time, Expected[i].Time);
+    EXPECT_EQ(Read[i].Name, Expected[i].Name);
+    if (!Read[i].Type.empty()) {
+      EXPECT_EQ(Read[i].Type, Expected[i].Type);
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+}
 
 #define SKIP_WITHOUT(program) \
   if (FindOnPath(program).empty()) GTEST_SKIP() << "'" << (program) << "' is not installed; not checked"
@@ -178,6 +220,44 @@ TEST(TracksInterop, GdalReadsTheTrackAndEveryTrackPoint) {
     ASSERT_NE(points[q].Time, points[q - 1].Time) << "point " << q << " has the time of the point before";
 }
 
+// The flight's events with a position, the position regained after the gap among them, are the
+// waypoints layer: where, when and what, in record order.
+TEST(TracksInterop, GdalReadsTheWaypointsOfTheEvents) {
+  SKIP_WITHOUT("ogrinfo");
+  const TTrackFlight& flight = Flight();
+  TTempDir dir;
+  const std::string gpx = (dir / "f.gpx").string();
+  SaveFlightGpx(gpx, flight.Log);
+
+  const TRunResult listing = RunProgram({"ogrinfo", "-ro", "-q", gpx, "waypoints"}, {}, kUtf8Env);
+  ASSERT_EQ(listing.ExitCode, 0) << listing.Err;
+  static const std::regex point(R"(^\s*POINT \(([-0-9.e]+) ([-0-9.e]+)\))");
+  static const std::regex field(R"(^\s*(ele|time|name|type) \((?:Real|DateTime|String)\) = (.*)$)");
+  std::vector<TReadWaypoint> read;
+  std::istringstream lines(listing.Out);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (line.rfind("OGRFeature(waypoints)", 0) == 0) {
+      read.emplace_back();
+    } else if (read.empty()) {
+      continue;
+    } else if (std::regex_search(line, m, point)) {
+      read.back().Lon = std::stod(m[1]);
+      read.back().Lat = std::stod(m[2]);
+    } else if (std::regex_search(line, m, field)) {
+      const std::string value = m[2];
+      if (m[1] == "ele") read.back().Ele = std::stod(value);
+      if (m[1] == "time") read.back().Time = value;
+      if (m[1] == "name") read.back().Name = value;
+      if (m[1] == "type") read.back().Type = value;
+    }
+  }
+  std::vector<TReadWaypoint> expected = ExpectedWaypoints(flight);
+  for (TReadWaypoint& waypoint : expected) waypoint.Time = OgrTime(waypoint.Time);
+  ASSERT_TRUE(std::ranges::any_of(expected, [](const TReadWaypoint& W) { return W.Type == "position_regained"; }));
+  ExpectWaypoints(read, expected);
+}
+
 // -------------------------------------------------------------------------------------- gpsbabel
 
 std::string Fixed(double Value, int Decimals) {
@@ -230,6 +310,31 @@ TEST(TracksInterop, GpsbabelConvertsEveryTrackPoint) {
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(testsupport::NodeText(names[0]), kTrackName);
   EXPECT_EQ(testsupport::CountNodes(doc.get(), "/g:gpx/g:trk/g:trkseg", ns), 2);
+}
+
+// gpsbabel reads the waypoints (it has no column for their type) and leaves the track alone.
+TEST(TracksInterop, GpsbabelConvertsTheWaypointsOfTheEvents) {
+  SKIP_WITHOUT("gpsbabel");
+  const TTrackFlight& flight = Flight();
+  TTempDir dir;
+  const std::string gpx = (dir / "f.gpx").string();
+  SaveFlightGpx(gpx, flight.Log);
+
+  const std::string csv = (dir / "f.csv").string();
+  const TRunResult convert =
+      RunProgram({"gpsbabel", "-w", "-i", "gpx", "-f", gpx, "-o", "unicsv,utc=0", "-F", csv}, {}, kUtf8Env);
+  ASSERT_EQ(convert.ExitCode, 0) << convert.Err;
+  const testsupport::TTable rows = testsupport::ParseCsv(ReadBytes(csv));
+  ASSERT_FALSE(rows.empty());
+  ASSERT_EQ(rows[0], (std::vector<std::string>{"No", "Latitude", "Longitude", "Name", "Altitude", "Date", "Time"}));
+  std::vector<TReadWaypoint> read;
+  for (size_t row = 1; row < rows.size(); ++row) {
+    ASSERT_EQ(rows[row].size(), 7u) << "row " << row;
+    std::string utc = rows[row][5] + "T" + rows[row][6] + "Z";
+    utc[4] = utc[7] = '-';
+    read.push_back({std::stod(rows[row][1]), std::stod(rows[row][2]), std::stod(rows[row][4]), utc, rows[row][3], ""});
+  }
+  ExpectWaypoints(read, ExpectedWaypoints(flight));
 }
 
 // The symptom of a track with two points per time: gpsbabel derives no speed for a zero time step.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -227,6 +228,116 @@ TEST(ExportToolSummary, EachFormAndALogThatCannotBeOpened) {
     EXPECT_EQ(RunExport(usage, dir.Path()).ExitCode, 2) << usage.front() << " " << usage.back();
 }
 
+// A log whose events are known by hand, built record by record: the records' times a second apart
+// from 10:30:00, all at home but for a gap without a position and a last stretch 0.001 degrees
+// north, where the battery stays at 10.4 V (3 cells from a 12.0 V start: below 10.5 V) for four
+// records.
+std::string HandLog() {
+  TFlightGenOptions options;
+  std::vector<TFlyOSDRecord> records;
+  for (int i = 0; i < 8; ++i) {
+    TFlyOSDRecord record{};
+    record.Latitude = i < 4 ? 47397742 : 47398742;
+    record.Longitude = 8545594;
+    record.MSL_Altitude = i == 3 ? 5000 : 4300;
+    record.Hour = 10;
+    record.Minute = 30;
+    record.Second = static_cast<uint8_t>(i);
+    record.SYSBatVol = i < 4 ? 120 : 104;
+    record.SYSBatCur = 10;
+    record.FlyMode = i == 0 ? 1 : 2;
+    record.State = i < 3 ? 0 : 1;
+    records.push_back(record);
+  }
+  records[2].Latitude = records[2].Longitude = 0;
+  return EncodeFlightLog(options, records);
+}
+
+TEST(ExportToolEvents, EachFormListsTheEventsOfEachLogInTheOrderGiven) {
+  TTempDir dir;
+  WriteBytes(dir / "hand.r", HandLog());
+  WriteBytes(dir / "empty.r", "");
+  WriteBytes(dir / "long.r", SampleLog(2400));
+
+  testsupport::TRunResult run = RunExport({"--events", "hand.r", "empty.r", "long.r"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "empty.r: no flight records: the file is empty\n");
+  const std::string handText =
+      "File: hand.r\n"
+      "0:00  10:30:00  Max speed: 0.0\n"
+      "0:00  10:30:00  Max current: 1.0 A\n"
+      "0:01  10:30:01  Flight mode 1 -> 2\n"
+      "0:02  10:30:02  Position lost\n"
+      "0:03  10:30:03  State 0 -> 1\n"
+      "0:03  10:30:03  Position regained\n"
+      "0:03  10:30:03  Max altitude: 500.0 m\n"
+      "0:04  10:30:04  Battery low: 10.4 V (3 cells, below 10.5 V)\n"
+      "0:04  10:30:04  Min voltage: 10.4 V\n"
+      "0:04  10:30:04  Max distance from home: 111.2 m\n";
+  ASSERT_EQ(run.Out.substr(0, handText.size() + 1), handText + "\n") << "a blank line between the lists\n" << run.Out;
+  EXPECT_EQ(run.Out.substr(handText.size() + 1).rfind("File: long.r\n", 0), 0u) << run.Out;
+
+  run = RunExport({"--events", "--json", "hand.r"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  const nlohmann::json logs = nlohmann::json::parse(run.Out);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0]["file"], "hand.r");
+  const nlohmann::json& events = logs[0]["events"];
+  struct TJsonCase {
+    size_t Index;
+    nlohmann::json Expected;  // the fields checked
+  } jsonCases[] = {
+      {0, {{"record", 0}, {"elapsed_s", 0}, {"time", "10:30:00"}, {"kind", "max_speed"}, {"value", 0.0}}},
+      {2, {{"record", 1}, {"kind", "mode"}, {"from", 1}, {"to", 2}, {"lat", 47.397742}, {"lon", 8.545594}}},
+      {3, {{"record", 2}, {"elapsed_s", 2}, {"kind", "position_lost"}, {"lat", nullptr}, {"lon", nullptr}}},
+      {4, {{"record", 3}, {"kind", "state"}, {"from", 0}, {"to", 1}}},
+      {7, {{"record", 4}, {"kind", "battery_low"}, {"cells", 3}, {"voltage_v", 10.4}, {"threshold_v", 10.5},
+           {"lat", 47.398742}}},
+  };
+  ASSERT_EQ(events.size(), 10u) << run.Out;
+  for (const TJsonCase& c : jsonCases)
+    for (const auto& [key, value] : c.Expected.items()) EXPECT_EQ(events[c.Index][key], value) << c.Index << " " << key;
+
+  run = RunExport({"--events", "--csv", "hand.r", "long.r"}, dir.Path());
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  const testsupport::TTable rows = testsupport::ParseCsv(run.Out);
+  ASSERT_GT(rows.size(), 11u) << run.Out;
+  const std::vector<std::string> header = {"file", "record", "elapsed_s", "time", "kind", "from", "to", "cells",
+                                           "voltage_v", "threshold_v", "value", "lat", "lon"};
+  EXPECT_EQ(rows[0], header);
+  // Which of the columns after kind each kind fills.
+  const std::map<std::string, std::string> filled = {
+      {"mode", "from to lat lon"},           {"state", "from to lat lon"},
+      {"position_lost", ""},                 {"position_regained", "lat lon"},
+      {"battery_low", "cells voltage_v threshold_v lat lon"},
+      {"max_altitude", "value lat lon"},     {"max_speed", "value lat lon"},
+      {"max_current", "value lat lon"},      {"min_voltage", "value lat lon"},
+      {"max_distance", "value lat lon"},
+  };
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string>& row = rows[i];
+    ASSERT_EQ(row.size(), header.size()) << i;
+    EXPECT_EQ(row[0], i <= 10 ? "hand.r" : "long.r");
+    std::string columns;
+    for (size_t column = 5; column < row.size(); ++column)
+      if (!row[column].empty()) columns += (columns.empty() ? "" : " ") + header[column];
+    ASSERT_TRUE(filled.contains(row[4])) << row[4];
+    EXPECT_EQ(columns, filled.at(row[4])) << "row " << i << ": " << row[4];
+  }
+  EXPECT_EQ(rows[8], (std::vector<std::string>{"hand.r", "4", "4", "10:30:04", "battery_low", "", "", "3", "10.4",
+                                               "10.5", "", "47.398742", "8.545594"}));
+
+  for (const std::vector<std::string>& usage : {std::vector<std::string>{"--csv", "hand.r"},
+                                                std::vector<std::string>{"--events", "--json", "--csv", "hand.r"},
+                                                std::vector<std::string>{"--events", "--summary", "hand.r"},
+                                                std::vector<std::string>{"--events", "--to", "gpx", "hand.r"},
+                                                std::vector<std::string>{"--events"}}) {
+    const testsupport::TRunResult refused = RunExport(usage, dir.Path());
+    EXPECT_EQ(refused.ExitCode, 2) << usage.front() << " " << usage.back();
+    EXPECT_EQ(refused.Out, "");
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -370,63 +481,95 @@ TEST(ExportToolOddLogs, BatchCountsLogsWithoutAFlightAsFailedAndConvertsTheOther
   EXPECT_EQ(good.Err, "cut.r: warning: the log is cut short; using the 20 records before the cut\n2 converted, 0 failed\n");
 }
 
-TEST(ExportToolOddLogs, SummaryLeavesLogsWithoutAFlightOut) {
+// --summary and --events read their logs in the same loop: a failed log is left out of every form
+// with its one line, the others are printed in the order given.
+TEST(ExportToolOddLogs, SummaryAndEventsLeaveLogsWithoutAFlightOut) {
   const std::vector<TOddLog> logs = OddLogs();
   TTempDir dir;
   WriteOddLogs(dir.Path(), logs);
   std::vector<std::string> names;
   std::string expectedErr;
-  nlohmann::json expectedFiles = nlohmann::json::array();
+  std::vector<std::string> expectedNames;
+  std::vector<int> expectedRecords;
   for (const TOddLog& log : logs) {
     names.push_back(log.Name);
     expectedErr += SaidLine(log);
-    if (log.Records > 0) expectedFiles.push_back({log.Name, log.Records});
+    if (log.Records == 0) continue;
+    expectedNames.push_back(log.Name);
+    expectedRecords.push_back(log.Records);
   }
-  const auto run = [&](const char* Form, const std::vector<std::string>& Logs) {
-    std::vector<std::string> arguments = {"--summary"};
-    if (*Form) arguments.push_back(Form);
-    arguments.insert(arguments.end(), Logs.begin(), Logs.end());
-    return RunExport(arguments, dir.Path());
-  };
 
-  for (const char* form : {"--json", "--csv", ""}) {
-    SCOPED_TRACE(*form ? form : "text");
-    const testsupport::TRunResult all = run(form, names);
-    EXPECT_EQ(all.ExitCode, 1);
-    EXPECT_EQ(all.Err, expectedErr);
-    if (std::string(form) == "--json") {
-      nlohmann::json files = nlohmann::json::array();
-      for (const nlohmann::json& summary : nlohmann::json::parse(all.Out)) files.push_back({summary["file"], summary["records"]});
-      EXPECT_EQ(files, expectedFiles) << all.Out;
-    } else if (std::string(form) == "--csv") {
-      const testsupport::TTable rows = testsupport::ParseCsv(all.Out);
-      ASSERT_EQ(rows.size(), expectedFiles.size() + 1) << all.Out;
-      for (size_t i = 0; i < expectedFiles.size(); ++i) {
-        EXPECT_EQ(rows[i + 1].at(0), expectedFiles[i][0].get<std::string>());
-        EXPECT_EQ(rows[i + 1].at(1), std::to_string(expectedFiles[i][1].get<int>()));
+  for (const char* command : {"--summary", "--events"}) {
+    const bool events = std::string(command) == "--events";
+    const auto run = [&](const char* Form, const std::vector<std::string>& Logs) {
+      std::vector<std::string> arguments = {command};
+      if (*Form) arguments.push_back(Form);
+      arguments.insert(arguments.end(), Logs.begin(), Logs.end());
+      return RunExport(arguments, dir.Path());
+    };
+    for (const char* form : {"--json", "--csv", ""}) {
+      SCOPED_TRACE(std::string(command) + " " + (*form ? form : "text"));
+      const testsupport::TRunResult all = run(form, names);
+      EXPECT_EQ(all.ExitCode, 1);
+      EXPECT_EQ(all.Err, expectedErr);
+      // The logs printed, in order (the text form: sorted), and the records each covers: a summary
+      // tells its count, events lie on records below it.
+      std::vector<std::string> files;
+      std::vector<int> records;
+      if (std::string(form) == "--json") {
+        for (const nlohmann::json& log : nlohmann::json::parse(all.Out)) {
+          files.push_back(log["file"]);
+          if (!events) {
+            records.push_back(log["records"]);
+            continue;
+          }
+          int last = -1;
+          for (const nlohmann::json& event : log["events"]) last = std::max(last, event["record"].get<int>());
+          records.push_back(last);
+        }
+      } else if (std::string(form) == "--csv") {
+        const testsupport::TTable rows = testsupport::ParseCsv(all.Out);
+        ASSERT_FALSE(rows.empty()) << all.Out;
+        for (size_t i = 1; i < rows.size(); ++i) {
+          const int record = std::stoi(rows[i].at(1));
+          if (!events || files.empty() || files.back() != rows[i].at(0)) {
+            files.push_back(rows[i].at(0));
+            records.push_back(record);
+          }
+          records.back() = std::max(records.back(), record);
+        }
+      } else {
+        for (const std::string& line : SortedLines(all.Out)) {
+          if (line.starts_with("File:")) files.push_back(line.substr(line.find_first_not_of(' ', 5)));
+        }
+        std::vector<std::string> sorted = expectedNames;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(files, sorted) << all.Out;
       }
-    } else {
-      nlohmann::json files = nlohmann::json::array();
-      for (const std::string& line : SortedLines(all.Out)) {
-        if (line.starts_with("File:")) files.push_back(line.substr(line.find_first_not_of(' ', 5)));
+      if (*form) {
+        EXPECT_EQ(files, expectedNames) << all.Out;
+        ASSERT_EQ(records.size(), expectedRecords.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+          if (events) {
+            EXPECT_LT(records[i], expectedRecords[i]) << files[i];
+          } else {
+            EXPECT_EQ(records[i], expectedRecords[i]) << files[i];
+          }
+        }
       }
-      nlohmann::json expectedNames = nlohmann::json::array();
-      for (const nlohmann::json& file : expectedFiles) expectedNames.push_back(file[0]);
-      std::sort(expectedNames.begin(), expectedNames.end());
-      EXPECT_EQ(files, expectedNames) << all.Out;
+
+      // Every log failed: an empty JSON array, the CSV header alone, no text.
+      const testsupport::TRunResult none = run(form, {"empty.r", "folder.r", "notes.r"});
+      EXPECT_EQ(none.ExitCode, 1);
+      EXPECT_EQ(none.Err,
+                "empty.r: no flight records: the file is empty\nfolder.r: not a flight log: it is a folder\n"
+                "notes.r: not a flight log: no known log version and no record\n");
+      const std::string goodCsv = run("--csv", {"good.r"}).Out;
+      const std::string expectedOut = std::string(form) == "--json"  ? "[]\n"
+                                      : std::string(form) == "--csv" ? goodCsv.substr(0, goodCsv.find("\r\n") + 2)
+                                                                     : "";
+      EXPECT_EQ(none.Out, expectedOut);
     }
-
-    // Every log failed: an empty JSON array, the CSV header alone, no text.
-    const testsupport::TRunResult none = run(form, {"empty.r", "folder.r", "notes.r"});
-    EXPECT_EQ(none.ExitCode, 1);
-    EXPECT_EQ(none.Err,
-              "empty.r: no flight records: the file is empty\nfolder.r: not a flight log: it is a folder\n"
-              "notes.r: not a flight log: no known log version and no record\n");
-    const std::string goodCsv = run("--csv", {"good.r"}).Out;
-    const std::string expectedOut = std::string(form) == "--json"  ? "[]\n"
-                                    : std::string(form) == "--csv" ? goodCsv.substr(0, goodCsv.find("\r\n") + 2)
-                                                                   : "";
-    EXPECT_EQ(none.Out, expectedOut);
   }
 }
 
