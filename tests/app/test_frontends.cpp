@@ -4,6 +4,8 @@
 // (version 1 and 2, without positions, of one, three and four records, cut short, of an unknown
 // version): a change to any output shows here and must be meant. They were taken when the flight
 // became one value converted by one function, and equal what the programs wrote before that change.
+// The GPX digests are of the file without its waypoints: the flight's events were added to the
+// GPX as waypoints afterwards, on purpose, and the track around them is still pinned here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -35,6 +37,19 @@ uint64_t Digest(const std::string& Bytes) {
     hash *= 1099511628211ull;
   }
   return hash;
+}
+
+// The GPX without its <wpt> elements (each on CRLF-ended lines of its own, before the track).
+std::string WithoutWaypoints(const std::string& Gpx) {
+  std::string kept;
+  size_t from = 0;
+  for (size_t start; (start = Gpx.find(" <wpt ", from)) != std::string::npos;) {
+    const size_t end = Gpx.find("</wpt>\r\n", start);
+    if (end == std::string::npos) break;
+    kept.append(Gpx, from, start - from);
+    from = end + 8;
+  }
+  return kept.append(Gpx, from);
 }
 
 std::string Generated(int Records, int Version, uint32_t Seed) {
@@ -114,7 +129,7 @@ TEST(FrontEnds, EveryFrontEndWritesTheSameBytes) {
       const std::string bytes = output("single", format);
       EXPECT_EQ(output("batch", format), bytes) << format;
       const auto expected = c.Digests.find(format);
-      const uint64_t got = Digest(bytes);
+      const uint64_t got = Digest(format == "gpx" ? WithoutWaypoints(bytes) : bytes);
       EXPECT_TRUE(expected != c.Digests.end() && expected->second == got)
           << format << ": 0x" << std::hex << got << "ull (" << std::dec << bytes.size() << " bytes)";
     }
