@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -22,8 +23,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <chrono>
 #include <exception>
-#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -34,9 +35,11 @@
 #include "app/chartseries.h"
 #include "app/elapsedtimeticker.h"
 #include "app/filedrop.h"
+#include "app/flightloader.h"
 #include "app/flightpathview.h"
 #include "app/flightsummaryview.h"
 #include "app/flightviewsettings.h"
+#include "app/loadprogressview.h"
 #include "app/mapsourcedialog.h"
 #include "app/qtcolor.h"
 #include "app/tilesource.h"
@@ -44,9 +47,6 @@
 #include "app/windowfit.h"
 #include "app/windowtitle.h"
 #include "export/flightconversion.h"
-#include "export/flightsummary.h"
-#include "export/summarytext.h"
-#include "flightlog/flydisplay.h"
 #include "flightlog/recordfields.h"
 #include "tabulon/tabulon.h"
 
@@ -58,6 +58,9 @@ constexpr int kClientWidth = 928;
 constexpr int kClientHeight = 557;
 constexpr int kSeriesLineWidth = 3;
 constexpr int kPanelRightWidth = 152;
+// How long a window that is destroyed during a load lets the loading thread stop before the
+// program goes on (and maybe ends): it stops within milliseconds unless its read hangs.
+constexpr std::chrono::milliseconds kLoadStopWait{1000};
 
 // A save dialog of one format that asks before overwriting, resizable, in the detail view.
 TFileDialog SaveDialog(const char* Name, const char* DefaultExt, const char* Filter) {
@@ -93,6 +96,7 @@ TfrmMain::TfrmMain(QWidget* Parent)
   setCentralWidget(client);
 
   CreateChart();
+  LoadProgress = new TLoadProgressView(FlyChart);
   CreateSidePanes();
   CreatePanelRight();
   clientLayout->addWidget(SplitterChart, 1);
@@ -102,8 +106,8 @@ TfrmMain::TfrmMain(QWidget* Parent)
   CreateWorkbook();
   RestoreFlightView();
 
-  auto* drop = new TLogFileDrop(this);
-  connect(drop, &TLogFileDrop::LogFileDropped, this, &TfrmMain::OpenLogFile);
+  FDrop = new TLogFileDrop(this);
+  connect(FDrop, &TLogFileDrop::LogFileDropped, this, &TfrmMain::OpenLogFile);
 
   // The window manager's frame is known once the window is shown; until then the title bar is
   // what it most likely adds. A window put back where it was had its frame on the screen then: a
@@ -117,7 +121,12 @@ TfrmMain::TfrmMain(QWidget* Parent)
   FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+  if (FLoad) {
+    FLoad->Cancel();
+    FLoad->WaitUntilEnded(kLoadStopWait);
+  }
+}
 
 void TfrmMain::SetFileDialogRunner(std::unique_ptr<TFileDialogRunner> Runner) {
   FDialogs = std::move(Runner);
@@ -163,6 +172,7 @@ void TfrmMain::showEvent(QShowEvent* Event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* Event) {
+  CancelLoad();  // closing does not wait for a load
   // Where the window is now is where the next run opens it.
   FPlacement = {normalGeometry(), isMaximized()};
   WriteWindowPlacement(*FSettings, FPlacement);
@@ -528,12 +538,6 @@ void TfrmMain::ShowFlightSummary(const std::vector<std::pair<std::string, std::s
   FlightSummary->SetLines(Lines);
 }
 
-void TfrmMain::UpdateFlightSummary() {
-  // The pane names the log by its file name alone: a folder would push the values out of sight.
-  const std::string fileName = std::filesystem::path(FFlight.Name).filename().string();
-  ShowFlightSummary(SummaryLines(SummarizeFlight(FFlight, fileName)));
-}
-
 TFlightViewChoices TfrmMain::FlightViewChoices() const {
   TFlightViewChoices choices;
   choices.Summary = mnuSummary->isChecked();
@@ -574,40 +578,97 @@ void TfrmMain::LoadLog() {
 
 void TfrmMain::OpenLogFile(const QString& FileName) { OpenNativeLogFile(NativeName(FileName)); }
 
+// Loading a log. The read and the preparation of all the window shows of the flight run on a
+// thread of their own while the window answers: it repaints, shows the load's progress over the
+// chart when it takes a while, and can be closed, which cancels the load. The load commands and
+// drops wait until the load has ended; the save commands are off from its start. The visible
+// steps come in the order they always had: save commands off, the reader's lines, the charts,
+// save commands on.
+
 void TfrmMain::OpenNativeLogFile(const std::string& Name) {
-  bool chartChanged = false;
-  try {
-    SetDataLoaded(false);
-    TFlight flight = ReadFlight(Name, FMemoLog.get());
-    if (flight.ReadResult != kFlyLogOk) FMemoLog->Add("Warning: return code=" + std::to_string(flight.ReadResult));
-    chartChanged = true;
-    FFlight = std::move(flight);
-    // The report is built from the flight when a save first needs it.
-    FReport->Forget();
-    FPathDrawn = false;
-    ShowRecords(FFlight.Records);
-    if (FFlight.Records.size() > 1) SetDataLoaded(true);
-  } catch (const std::exception& Error) {
-    FMemoLog->Add(std::string("ReadFile error: ") + Error.what());
-  }
-  if (chartChanged) {
-    setWindowTitle(MainWindowTitle(FFlight.Name));
-    FNavigator->ShowWholeFlight();
-    FlyChart->replot();
-    UpdateFlightPath();
-    UpdateFlightSummary();
-  }
+  const uint64_t load = StartLoad(Name);
+  // Whoever asked (the load command, the command line, a drop) goes on once the load has ended,
+  // as before; the window answers meanwhile.
+  if (!LoadRunning(load)) return;
+  QEventLoop waiting;
+  connect(this, &TfrmMain::LoadEnded, &waiting, [this, load, &waiting] {
+    if (!LoadRunning(load)) waiting.quit();
+  });
+  waiting.exec();
 }
 
-void TfrmMain::ShowRecords(const TFlyOSDArray& Records) {
-  for (TLineSeries* line : FSeries) {
-    line->Clear();
-    line->Reserve(Records.size());
+uint64_t TfrmMain::StartLoad(const std::string& Name) {
+  CancelLoad();  // a load still under way gives way to the newer one
+  SetDataLoaded(false);
+  const uint64_t load = ++FLoadNumber;
+  FLoadLinesShown = false;
+  TLoadOptions options;
+  options.Track = !FlightPath->isHidden();  // a hidden path is drawn when it is first shown
+  FLoad = std::make_unique<TFlightLoader>(Name, options, [this, load] {
+    QMetaObject::invokeMethod(this, [this, load] { LoadAdvanced(load); }, Qt::QueuedConnection);
+  });
+  SetLoading(true);
+  TFlightLoader* loader = FLoad.get();
+  LoadProgress->Begin(QFileInfo(QFile::decodeName(Name.c_str())).fileName(), [loader] { return loader->Progress(); });
+  return load;
+}
+
+bool TfrmMain::LoadRunning(uint64_t Load) const { return FLoad && FLoadNumber == Load; }
+
+void TfrmMain::LoadAdvanced(uint64_t Load) {
+  if (!LoadRunning(Load)) return;  // news of a load that gave way
+  if (!FLoadLinesShown && FLoad->ReadEnded()) {
+    FLoadLinesShown = true;
+    const TReadOutcome read = FLoad->ReadOutcome();
+    for (const std::string& line : read.Messages) FMemoLog->Add(line);
+    if (!read.Error && read.Result != kFlyLogOk) FMemoLog->Add("Warning: return code=" + std::to_string(read.Result));
   }
-  for (size_t s = 0; s < FSeries.size(); ++s) {
-    const TRecordFieldInfo& field = RecordFieldInfo(kChartFields[s]);
-    for (size_t i = 0; i < Records.size(); ++i) FSeries[s]->AddXY(static_cast<double>(i) / 2, ShownValue(Records[i], field));
+  if (FLoad->Ended()) FinishLoad();
+}
+
+void TfrmMain::FinishLoad() {
+  TLoadResult result = FLoad->TakeResult();
+  EndLoad();
+  if (result.Flight) {
+    ShowLoadedFlight(*result.Flight);
+  } else {
+    // The charts stay as they were; the save commands stay off.
+    FMemoLog->Add("ReadFile error: " + result.Error);
   }
+  emit LoadEnded();
+}
+
+void TfrmMain::CancelLoad() {
+  if (!FLoad) return;
+  EndLoad();
+  emit LoadEnded();
+}
+
+void TfrmMain::EndLoad() {
+  LoadProgress->End();
+  FLoad.reset();  // cancels a load that has not ended
+  SetLoading(false);
+}
+
+void TfrmMain::SetLoading(bool Value) {
+  btnLoad->setEnabled(!Value);
+  mnuLoadR->setEnabled(!Value);
+  FDrop->SetAccepting(!Value);
+}
+
+void TfrmMain::ShowLoadedFlight(TPreparedFlight& Prepared) {
+  FFlight = std::move(Prepared.Flight);
+  // The report is built from the flight when a save first needs it.
+  FReport->Forget();
+  for (size_t s = 0; s < FSeries.size(); ++s) FSeries[s]->SetPoints(std::move(Prepared.Series[s]));
+  FPathDrawn = Prepared.Track != nullptr;
+  if (FPathDrawn) FlightPath->ShowTrack(std::move(Prepared.Track));
+  setWindowTitle(MainWindowTitle(FFlight.Name));
+  FNavigator->ShowWholeFlight();
+  FlyChart->replot();
+  UpdateFlightPath();
+  ShowFlightSummary(Prepared.Summary);
+  if (FFlight.Records.size() > 1) SetDataLoaded(true);
 }
 
 void TfrmMain::SaveSpreadsheet() {
