@@ -60,6 +60,8 @@ add_library(ventorel_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/unit_main.h
   ${CMAKE_CURRENT_LIST_DIR}/windowfit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windowfit.h
+  ${CMAKE_CURRENT_LIST_DIR}/windowload.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/windowload.h
   ${CMAKE_CURRENT_LIST_DIR}/windowtitle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windowtitle.h)
 set_target_properties(ventorel_gui PROPERTIES AUTOMOC ON)

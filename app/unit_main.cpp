@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -23,7 +22,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <chrono>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -35,7 +33,6 @@
 #include "app/chartseries.h"
 #include "app/elapsedtimeticker.h"
 #include "app/filedrop.h"
-#include "app/flightloader.h"
 #include "app/flightpathview.h"
 #include "app/flightsummaryview.h"
 #include "app/flightviewsettings.h"
@@ -45,6 +42,7 @@
 #include "app/tilesource.h"
 #include "app/unit_about.h"
 #include "app/windowfit.h"
+#include "app/windowload.h"
 #include "app/windowtitle.h"
 #include "export/flightconversion.h"
 #include "flightlog/recordfields.h"
@@ -58,9 +56,6 @@ constexpr int kClientWidth = 928;
 constexpr int kClientHeight = 557;
 constexpr int kSeriesLineWidth = 3;
 constexpr int kPanelRightWidth = 152;
-// How long a window that is destroyed during a load lets the loading thread stop before the
-// program goes on (and maybe ends): it stops within milliseconds unless its read hangs.
-constexpr std::chrono::milliseconds kLoadStopWait{1000};
 
 // A save dialog of one format that asks before overwriting, resizable, in the detail view.
 TFileDialog SaveDialog(const char* Name, const char* DefaultExt, const char* Filter) {
@@ -108,6 +103,8 @@ TfrmMain::TfrmMain(QWidget* Parent)
 
   FDrop = new TLogFileDrop(this);
   connect(FDrop, &TLogFileDrop::LogFileDropped, this, &TfrmMain::OpenLogFile);
+  FLoad = new TWindowLoad(this);
+  ConnectLoad();
 
   // The window manager's frame is known once the window is shown; until then the title bar is
   // what it most likely adds. A window put back where it was had its frame on the screen then: a
@@ -121,12 +118,7 @@ TfrmMain::TfrmMain(QWidget* Parent)
   FormCreate();
 }
 
-TfrmMain::~TfrmMain() {
-  if (FLoad) {
-    FLoad->Cancel();
-    FLoad->WaitUntilEnded(kLoadStopWait);
-  }
-}
+TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::SetFileDialogRunner(std::unique_ptr<TFileDialogRunner> Runner) {
   FDialogs = std::move(Runner);
@@ -172,7 +164,7 @@ void TfrmMain::showEvent(QShowEvent* Event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* Event) {
-  CancelLoad();  // closing does not wait for a load
+  FLoad->Cancel();  // closing does not wait for a load
   // Where the window is now is where the next run opens it.
   FPlacement = {normalGeometry(), isMaximized()};
   WriteWindowPlacement(*FSettings, FPlacement);
@@ -579,76 +571,39 @@ void TfrmMain::LoadLog() {
 void TfrmMain::OpenLogFile(const QString& FileName) { OpenNativeLogFile(NativeName(FileName)); }
 
 // Loading a log. The read and the preparation of all the window shows of the flight run on a
-// thread of their own while the window answers: it repaints, shows the load's progress over the
-// chart when it takes a while, and can be closed, which cancels the load. The load commands and
-// drops wait until the load has ended; the save commands are off from its start. The visible
-// steps come in the order they always had: save commands off, the reader's lines, the charts,
-// save commands on.
+// thread of their own (app/windowload.h) while the window answers: it repaints, shows the load's
+// progress over the chart when it takes a while, and can be closed, which cancels the load. The
+// load commands and drops wait until the load has ended; the save commands are off from its
+// start. The visible steps come in the order they always had: save commands off, the reader's
+// lines, the charts, save commands on.
 
 void TfrmMain::OpenNativeLogFile(const std::string& Name) {
-  const uint64_t load = StartLoad(Name);
-  // Whoever asked (the load command, the command line, a drop) goes on once the load has ended,
-  // as before; the window answers meanwhile.
-  if (!LoadRunning(load)) return;
-  QEventLoop waiting;
-  connect(this, &TfrmMain::LoadEnded, &waiting, [this, load, &waiting] {
-    if (!LoadRunning(load)) waiting.quit();
-  });
-  waiting.exec();
-}
-
-uint64_t TfrmMain::StartLoad(const std::string& Name) {
-  CancelLoad();  // a load still under way gives way to the newer one
   SetDataLoaded(false);
-  const uint64_t load = ++FLoadNumber;
-  FLoadLinesShown = false;
   TLoadOptions options;
   options.Track = !FlightPath->isHidden();  // a hidden path is drawn when it is first shown
-  FLoad = std::make_unique<TFlightLoader>(Name, options, [this, load] {
-    QMetaObject::invokeMethod(this, [this, load] { LoadAdvanced(load); }, Qt::QueuedConnection);
-  });
+  const uint64_t load = FLoad->Start(Name, options);
   SetLoading(true);
-  TFlightLoader* loader = FLoad.get();
-  LoadProgress->Begin(QFileInfo(QFile::decodeName(Name.c_str())).fileName(), [loader] { return loader->Progress(); });
-  return load;
+  LoadProgress->Begin(QFileInfo(QFile::decodeName(Name.c_str())).fileName(), [this] { return FLoad->Progress(); });
+  // Whoever asked (the load command, the command line, a drop) goes on once the load has ended,
+  // as before; the window answers meanwhile.
+  FLoad->WaitFor(load);
 }
 
-bool TfrmMain::LoadRunning(uint64_t Load) const { return FLoad && FLoadNumber == Load; }
-
-void TfrmMain::LoadAdvanced(uint64_t Load) {
-  if (!LoadRunning(Load)) return;  // news of a load that gave way
-  if (!FLoadLinesShown && FLoad->ReadEnded()) {
-    FLoadLinesShown = true;
-    const TReadOutcome read = FLoad->ReadOutcome();
-    for (const std::string& line : read.Messages) FMemoLog->Add(line);
-    if (!read.Error && read.Result != kFlyLogOk) FMemoLog->Add("Warning: return code=" + std::to_string(read.Result));
-  }
-  if (FLoad->Ended()) FinishLoad();
+void TfrmMain::ConnectLoad() {
+  connect(FLoad, &TWindowLoad::ReadEnded, this, [this](const TReadOutcome& Read) {
+    for (const std::string& line : Read.Messages) FMemoLog->Add(line);
+    if (!Read.Error && Read.Result != kFlyLogOk) FMemoLog->Add("Warning: return code=" + std::to_string(Read.Result));
+  });
+  connect(FLoad, &TWindowLoad::Loaded, this, &TfrmMain::ShowLoadedFlight);
+  // The charts stay as they were; the save commands stay off.
+  connect(FLoad, &TWindowLoad::Failed, this, [this](const std::string& Error) { FMemoLog->Add("ReadFile error: " + Error); });
+  connect(FLoad, &TWindowLoad::Ended, this, [this] {
+    LoadProgress->End();
+    SetLoading(false);
+  });
 }
 
-void TfrmMain::FinishLoad() {
-  TLoadResult result = FLoad->TakeResult();
-  EndLoad();
-  if (result.Flight) {
-    ShowLoadedFlight(*result.Flight);
-  } else {
-    // The charts stay as they were; the save commands stay off.
-    FMemoLog->Add("ReadFile error: " + result.Error);
-  }
-  emit LoadEnded();
-}
-
-void TfrmMain::CancelLoad() {
-  if (!FLoad) return;
-  EndLoad();
-  emit LoadEnded();
-}
-
-void TfrmMain::EndLoad() {
-  LoadProgress->End();
-  FLoad.reset();  // cancels a load that has not ended
-  SetLoading(false);
-}
+bool TfrmMain::Loading() const { return FLoad->Running(); }
 
 void TfrmMain::SetLoading(bool Value) {
   btnLoad->setEnabled(!Value);

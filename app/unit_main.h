@@ -42,7 +42,6 @@ class TChartLegend;
 class TChartNavigator;
 class TChartPanes;
 class TCursorLine;
-class TFlightLoader;
 class TFlightPathView;
 class TFlightSummaryView;
 class TLineSeries;
@@ -50,6 +49,7 @@ class TLoadProgressView;
 class TLogFileDrop;
 class TFlightReport;
 class TTABULON;
+class TWindowLoad;
 struct TPreparedFlight;
 
 // The message log box seen as a TMessageLog: one line per Add.
@@ -80,7 +80,7 @@ class TfrmMain : public QMainWindow {
   // The same for a name in the file system's bytes (the command line's), which need not be UTF-8.
   void OpenNativeLogFile(const std::string& Name);
   // A load is under way.
-  bool Loading() const { return FLoad != nullptr; }
+  bool Loading() const;
 
   // The flight as last loaded: every pane and every export reads it.
   const TFlight& Flight() const { return FFlight; }
@@ -168,10 +168,6 @@ class TfrmMain : public QMainWindow {
   void mnuAboutClick();
   void mnuCloseClick();
 
- signals:
-  // A load ended: shown, failed, replaced by a newer one or cancelled.
-  void LoadEnded();
-
  protected:
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
@@ -194,15 +190,8 @@ class TfrmMain : public QMainWindow {
   void SetDataLoaded(bool Value);
   void LoadLog();
 
-  // Loading a log on a thread of its own (app/flightloader.h), its steps told to the window.
-  // StartLoad returns the load's number; LoadAdvanced is told the news of load Load.
-  uint64_t StartLoad(const std::string& Name);
-  bool LoadRunning(uint64_t Load) const;
-  void LoadAdvanced(uint64_t Load);
-  void FinishLoad();
-  void CancelLoad();
-  // Drops the load under way; its news is not heard any more.
-  void EndLoad();
+  // Shows the steps of a load (app/windowload.h) as they come.
+  void ConnectLoad();
   // The load commands and drops wait while a log loads.
   void SetLoading(bool Value);
   // Swaps the prepared flight in: the charts, the path, the summary.
@@ -239,9 +228,7 @@ class TfrmMain : public QMainWindow {
   TChartPanes* FChartPanes = nullptr;
   std::unique_ptr<TMemoLog> FMemoLog;
   TLogFileDrop* FDrop = nullptr;
-  std::unique_ptr<TFlightLoader> FLoad;  // the load under way
-  uint64_t FLoadNumber = 0;              // of the last load started
-  bool FLoadLinesShown = false;          // the reader's lines of the load under way are in the log
+  TWindowLoad* FLoad = nullptr;
   std::unique_ptr<TFileDialogRunner> FDialogs;
   std::unique_ptr<QSettings> FSettings;
   std::map<QString, TSaveFolder> FSaveFolders;  // by dialog name
