@@ -1,13 +1,13 @@
-// The main window with long flights: loading (read and six series prepared on the loader's thread,
-// no report built) and the longest the event loop waits meanwhile, a full
-// chart redraw at the default window size, a redraw after panning (new decimation), and a mouse
-// move up to the repainted hint and cursor line. The same again with the flight panes on
-// ("Separate scales" and "Path"): loading, a full redraw of the stacked panes and of the path,
-// and mouse moves over the chart and over the path. With the map under the path (tiles from a
-// server on the loopback, held in memory): a full redraw of the path, a mouse move over it, and
-// switching the map on until every tile is there. Runs on a 1920 x 1080 offscreen screen
-// unless QT_QPA_PLATFORM says otherwise (for example xcb under Xvfb); the window's settings go to
-// a temporary folder, never to the user's.
+// The main window with long flights: loading (the read and the six series prepared on the
+// loader's thread, no report built) and the longest the event loop waits meanwhile, a full chart
+// redraw at the default window size, a redraw after panning (new decimation), and a mouse move up
+// to the repainted hint and cursor line. The same again with the flight panes on ("Separate
+// scales" and "Path"): loading, a full redraw of the stacked panes and of the path, and mouse
+// moves over the chart and over the path. With the map under the path (tiles from a server on the
+// loopback, held in memory): a full redraw of the path, a mouse move over it, and switching the map
+// on until every tile is there. Runs on a 1920 x 1080 offscreen screen unless QT_QPA_PLATFORM says
+// otherwise (for example xcb under Xvfb); the window's settings go to a temporary folder, never to
+// the user's.
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
