@@ -32,6 +32,8 @@ add_library(ventorel_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/filedialogs.h
   ${CMAKE_CURRENT_LIST_DIR}/filedrop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filedrop.h
+  ${CMAKE_CURRENT_LIST_DIR}/flightloader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flightloader.h
   ${CMAKE_CURRENT_LIST_DIR}/flightpathview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flightpathview.h
   ${CMAKE_CURRENT_LIST_DIR}/flightsummaryview.cpp
@@ -40,6 +42,8 @@ add_library(ventorel_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/flighttrack.h
   ${CMAKE_CURRENT_LIST_DIR}/flightviewsettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flightviewsettings.h
+  ${CMAKE_CURRENT_LIST_DIR}/loadprogressview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/loadprogressview.h
   ${CMAKE_CURRENT_LIST_DIR}/mapsourcedialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mapsourcedialog.h
   ${CMAKE_CURRENT_LIST_DIR}/nearestpointgrid.cpp
@@ -56,6 +60,8 @@ add_library(ventorel_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/unit_main.h
   ${CMAKE_CURRENT_LIST_DIR}/windowfit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windowfit.h
+  ${CMAKE_CURRENT_LIST_DIR}/windowload.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/windowload.h
   ${CMAKE_CURRENT_LIST_DIR}/windowtitle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windowtitle.h)
 set_target_properties(ventorel_gui PROPERTIES AUTOMOC ON)

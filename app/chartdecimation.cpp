@@ -2,12 +2,40 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
+// The finest level summarises 16 samples: finer levels would cost as much memory as the values
+// themselves for a few steps saved at the ends of a range.
+constexpr size_t kFirstBlock = 16;
 constexpr size_t kFanOut = 4;
 
+// The first index in [0, Count) for which Below is false (Count when none); Below must hold for a
+// prefix of the indices only.
+template <typename TBelow>
+size_t PartitionPoint(size_t Count, TBelow Below) {
+  size_t low = 0, high = Count;
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (Below(middle)) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
 }  // namespace
+
+size_t TEvenKeys::LowerBound(double Key) const {
+  return PartitionPoint(Count, [&](size_t Index) { return (*this)[Index] < Key; });
+}
+
+size_t TEvenKeys::UpperBound(double Key) const {
+  return PartitionPoint(Count, [&](size_t Index) { return !(Key < (*this)[Index]); });
+}
 
 void TMinMaxPyramid::Clear() {
   FValues = nullptr;
@@ -17,8 +45,9 @@ void TMinMaxPyramid::Clear() {
 void TMinMaxPyramid::Build(const std::vector<double>& Values) {
   FValues = &Values;
   FLevels.clear();
-  // Level k summarises blocks of 4^(k+1) samples; each level is built from the one below.
-  size_t blockSize = kFanOut;
+  // The first level summarises blocks of 16 samples, each level above it blocks of 4 of the
+  // level below.
+  size_t blockSize = kFirstBlock;
   while (Values.size() >= blockSize * 2) {
     TLevel level;
     level.BlockSize = blockSize;
@@ -74,7 +103,7 @@ bool TMinMaxPyramid::RangeExtent(size_t First, size_t Last, double& Low, double&
         High = std::max(High, level.High[b]);
       }
     };
-    const size_t next = blockSize * kFanOut;
+    const size_t next = k == 0 ? kFirstBlock : blockSize * kFanOut;
     while (First < Last && (top || First % next != 0) && First + blockSize <= Last) {
       take(First);
       First += blockSize;
@@ -88,7 +117,12 @@ bool TMinMaxPyramid::RangeExtent(size_t First, size_t Last, double& Low, double&
   return true;
 }
 
-std::vector<TChartPoint> Decimate(const std::vector<double>& X, const std::vector<double>& Y,
+TSeriesPoints::TSeriesPoints(std::vector<double> Values, double KeyStep)
+    : FValues(std::move(Values)), FKeys{FValues.size(), KeyStep} {
+  FPyramid.Build(FValues);
+}
+
+std::vector<TChartPoint> Decimate(const TEvenKeys& X, const std::vector<double>& Y,
                                   const TMinMaxPyramid& Pyramid, size_t First, size_t Last,
                                   int Columns, int MaxPointsPerColumn) {
   std::vector<TChartPoint> points;
@@ -115,12 +149,9 @@ std::vector<TChartPoint> Decimate(const std::vector<double>& X, const std::vecto
   return points;
 }
 
-void VisibleIndexRange(const std::vector<double>& X, double KeyLow, double KeyHigh, size_t& First,
-                       size_t& Last) {
-  const auto begin = std::lower_bound(X.begin(), X.end(), KeyLow);
-  const auto end = std::upper_bound(begin, X.end(), KeyHigh);
-  First = static_cast<size_t>(begin - X.begin());
-  Last = static_cast<size_t>(end - X.begin());
+void VisibleIndexRange(const TEvenKeys& X, double KeyLow, double KeyHigh, size_t& First, size_t& Last) {
+  First = X.LowerBound(KeyLow);
+  Last = std::max(First, X.UpperBound(KeyHigh));
   if (First > 0) --First;
   if (Last < X.size()) ++Last;
 }

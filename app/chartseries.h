@@ -1,4 +1,5 @@
-// A line series of the flight chart: the full list of points, and the QCPGraph that draws it.
+// A line series of the flight chart: its points (shared, never changed once made), and the
+// QCPGraph that draws them.
 //
 // The graph never holds the full data: before each replot UpdateView() hands it the points
 // of the visible key range reduced to a few per pixel column (see chartdecimation.h), so a
@@ -8,7 +9,7 @@
 #include <QColor>
 #include <QString>
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 #include "app/chartdecimation.h"
 
@@ -27,12 +28,12 @@ class TLineSeries {
   int LineWidth() const;
 
   void Clear();
-  void Reserve(size_t Count);
-  // Appends one point; X must not be smaller than the X of the point before.
-  void AddXY(double X, double Y);
-  size_t Count() const { return FX.size(); }
-  double XValue(size_t Index) const { return FX[Index]; }
-  double YValue(size_t Index) const { return FY[Index]; }
+  // Shows Points instead of the points shown so far (none: empty).
+  void SetPoints(std::shared_ptr<const TSeriesPoints> Points);
+  const std::shared_ptr<const TSeriesPoints>& Points() const { return FPoints; }
+  size_t Count() const { return FPoints ? FPoints->Count() : 0; }
+  double XValue(size_t Index) const { return FPoints->Keys()[Index]; }
+  double YValue(size_t Index) const { return FPoints->Values()[Index]; }
 
   bool Active() const;
   void SetActive(bool Value);
@@ -51,13 +52,8 @@ class TLineSeries {
   void UpdateView(double KeyLow, double KeyHigh, int Columns);
 
  private:
-  void EnsurePyramid() const;
-
   QCPGraph* FGraph;  // owned by the chart
-  std::vector<double> FX;
-  std::vector<double> FY;
-  mutable TMinMaxPyramid FPyramid;
-  mutable bool FPyramidValid = false;
+  std::shared_ptr<const TSeriesPoints> FPoints;  // null while empty
   bool FViewValid = false;
   double FViewLow = 0;
   double FViewHigh = 0;

@@ -26,7 +26,7 @@ bool TLogFileDrop::eventFilter(QObject* Watched, QEvent* Event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(Event);
-      if (LogFileOf(drag->mimeData()).isEmpty()) {
+      if (!FAccepting || LogFileOf(drag->mimeData()).isEmpty()) {
         drag->ignore();
       } else {
         drag->acceptProposedAction();
@@ -35,7 +35,7 @@ bool TLogFileDrop::eventFilter(QObject* Watched, QEvent* Event) {
     }
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(Event);
-      const QString fileName = LogFileOf(drop->mimeData());
+      const QString fileName = FAccepting ? LogFileOf(drop->mimeData()) : QString();
       if (fileName.isEmpty()) {
         drop->ignore();
         return true;

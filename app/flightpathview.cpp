@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <utility>
 
 #include "app/qtcolor.h"
 #include "app/tileloader.h"
@@ -25,7 +26,8 @@ constexpr int kMapLabelPadding = 3;
 
 }  // namespace
 
-TFlightPathView::TFlightPathView(QWidget* Parent) : QWidget(Parent), FTiles(new TTileLoader(this)) {
+TFlightPathView::TFlightPathView(QWidget* Parent)
+    : QWidget(Parent), FTrack(std::make_unique<TFlightTrack>()), FTiles(new TTileLoader(this)) {
   setObjectName(QStringLiteral("FlightPath"));
   FTiles->SetTemplate(QString::fromUtf8(kDefaultTileTemplate.data(), kDefaultTileTemplate.size()));
   connect(FTiles, &TTileLoader::TilesChanged, this, [this] {
@@ -44,7 +46,13 @@ QSize TFlightPathView::sizeHint() const { return {240, 240}; }
 QSize TFlightPathView::minimumSizeHint() const { return {80, 80}; }
 
 void TFlightPathView::ShowFlight(const TFlyOSDArray& Records) {
-  FTrack.Build(Records);
+  auto track = std::make_unique<TFlightTrack>();
+  track->Build(Records);
+  ShowTrack(std::move(track));
+}
+
+void TFlightPathView::ShowTrack(std::unique_ptr<TFlightTrack> Track) {
+  FTrack = Track ? std::move(Track) : std::make_unique<TFlightTrack>();
   FCursorRecord = -1;
   UpdateFrame();
   DescribeTrack();
@@ -52,11 +60,11 @@ void TFlightPathView::ShowFlight(const TFlyOSDArray& Records) {
 }
 
 void TFlightPathView::DescribeTrack() {
-  if (FTrack.Home() < 0) {
-    setAccessibleDescription(FTrack.Count() == 0 ? tr("No flight loaded") : tr("No record has a position"));
+  if (FTrack->Home() < 0) {
+    setAccessibleDescription(FTrack->Count() == 0 ? tr("No flight loaded") : tr("No record has a position"));
     return;
   }
-  const TTrackExtent& extent = FTrack.Extent();
+  const TTrackExtent& extent = FTrack->Extent();
   setAccessibleDescription(tr("Track seen from above, north up, %1 m east to west and %2 m south to north; "
                               "home and the last position are marked")
                                .arg(qRound(extent.MaxEast - extent.MinEast))
@@ -77,11 +85,11 @@ QRectF TFlightPathView::DrawingArea() const {
 
 void TFlightPathView::UpdateFrame() {
   if (MapDrawn()) {
-    FMap = PlaceMap(FTrack, DrawingArea(), size());
+    FMap = PlaceMap(*FTrack, DrawingArea(), size());
     FFrame = FMap.Frame;
     FTilesAsked = false;
   } else {
-    FFrame = TPathFrame(FTrack.Extent(), DrawingArea());
+    FFrame = TPathFrame(FTrack->Extent(), DrawingArea());
   }
   FTrackImage = QImage();
   FMapImage = QImage();
@@ -132,11 +140,11 @@ TScaleBar TFlightPathView::ScaleBar() const { return ScaleBarFor(FFrame.PixelsPe
 ptrdiff_t TFlightPathView::NearestRecord(QPoint Pos) const {
   double east, north;
   FFrame.ToMetres(QPointF(Pos), east, north);
-  return FTrack.Nearest(east, north);
+  return FTrack->Nearest(east, north);
 }
 
 QRect TFlightPathView::MarkBounds(ptrdiff_t Index) const {
-  if (Index < 0 || static_cast<size_t>(Index) >= FTrack.Count() || !FTrack.HasPoint(static_cast<size_t>(Index)))
+  if (Index < 0 || static_cast<size_t>(Index) >= FTrack->Count() || !FTrack->HasPoint(static_cast<size_t>(Index)))
     return {};
   const QPoint centre = PixelOf(static_cast<size_t>(Index)).toPoint();
   const int reach = kCursorRadius + 2;
@@ -162,9 +170,9 @@ QImage TFlightPathView::DrawTrackImage() const {
   const qreal ratio = devicePixelRatioF();
   const QRectF area = DrawingArea();
   const QRectF deviceArea(area.topLeft() * ratio, area.size() * ratio);
-  const TPathFrame deviceFrame = MapDrawn() ? TPathFrame(FTrack.Extent(), deviceArea, FFrame.PixelsPerMetre() * ratio)
-                                            : TPathFrame(FTrack.Extent(), deviceArea);
-  QImage image = DrawTrack(FTrack, deviceFrame, size() * ratio, kTrackColor);
+  const TPathFrame deviceFrame = MapDrawn() ? TPathFrame(FTrack->Extent(), deviceArea, FFrame.PixelsPerMetre() * ratio)
+                                            : TPathFrame(FTrack->Extent(), deviceArea);
+  QImage image = DrawTrack(*FTrack, deviceFrame, size() * ratio, kTrackColor);
   image.setDevicePixelRatio(ratio);
   return image;
 }
@@ -221,7 +229,7 @@ void TFlightPathView::paintEvent(QPaintEvent* /*Event*/) {
   if (MapDrawn()) DrawMap(painter);
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
-  if (FTrack.Home() < 0) {
+  if (FTrack->Home() < 0) {
     painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, accessibleDescription());
     return;
@@ -233,10 +241,10 @@ void TFlightPathView::paintEvent(QPaintEvent* /*Event*/) {
   // Home a round dot, the last position a square.
   painter.setPen(QPen(palette().color(QPalette::Base), 1.5));
   painter.setBrush(kLastColor);
-  const QPointF last = PixelOf(static_cast<size_t>(FTrack.Last()));
+  const QPointF last = PixelOf(static_cast<size_t>(FTrack->Last()));
   painter.drawRect(QRectF(last - QPointF(kLastRadius, kLastRadius), QSizeF(2 * kLastRadius, 2 * kLastRadius)));
   painter.setBrush(kHomeColor);
-  painter.drawEllipse(PixelOf(static_cast<size_t>(FTrack.Home())), kHomeRadius, kHomeRadius);
+  painter.drawEllipse(PixelOf(static_cast<size_t>(FTrack->Home())), kHomeRadius, kHomeRadius);
   if (!MarkBounds(FCursorRecord).isEmpty()) {
     painter.setPen(QPen(ToQColor(clPurple), 2));
     painter.setBrush(Qt::NoBrush);

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstddef>
+#include <memory>
 
 #include "app/flighttrack.h"
 #include "app/pathmap.h"
@@ -33,7 +34,9 @@ class TFlightPathView : public QWidget {
 
   // Shows the track of Records (replacing the one shown); an empty array clears the pane.
   void ShowFlight(const TFlyOSDArray& Records);
-  const TFlightTrack& Track() const { return FTrack; }
+  // Shows a track built elsewhere (for example while a log loads); null clears the pane.
+  void ShowTrack(std::unique_ptr<TFlightTrack> Track);
+  const TFlightTrack& Track() const { return *FTrack; }
   // Metres to pixels of the pane as drawn now.
   const TPathFrame& Frame() const { return FFrame; }
   // The scale bar as drawn now.
@@ -51,7 +54,7 @@ class TFlightPathView : public QWidget {
   QRectF KeyBand() const;
 
   // Where a record's position is drawn, in pane pixels.
-  QPointF PixelOf(size_t Index) const { return FFrame.ToPixel(FTrack.East(Index), FTrack.North(Index)); }
+  QPointF PixelOf(size_t Index) const { return FFrame.ToPixel(FTrack->East(Index), FTrack->North(Index)); }
 
   // The map under the track; off at first.
   void SetMapShown(bool Shown);
@@ -60,7 +63,7 @@ class TFlightPathView : public QWidget {
   void SetMapSource(const QString& Template);
   QString MapSource() const;
   // Whether a map is drawn now: shown, with a track to put on it.
-  bool MapDrawn() const { return FMapShown && FTrack.Home() >= 0; }
+  bool MapDrawn() const { return FMapShown && FTrack->Home() >= 0; }
   // The map as placed for the pane's size (while MapDrawn).
   const TPathMap& Map() const { return FMap; }
   // The credit drawn in the corner for the map's source.
@@ -91,7 +94,7 @@ class TFlightPathView : public QWidget {
   // The credit and the note over the map, at its top.
   void DrawMapTexts(QPainter& Painter);
 
-  TFlightTrack FTrack;
+  std::unique_ptr<TFlightTrack> FTrack;  // never null
   TPathFrame FFrame;
   QImage FTrackImage;  // the track for the current size; null when it must be drawn again
   ptrdiff_t FCursorRecord = -1;

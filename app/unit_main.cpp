@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <exception>
-#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -37,16 +36,15 @@
 #include "app/flightpathview.h"
 #include "app/flightsummaryview.h"
 #include "app/flightviewsettings.h"
+#include "app/loadprogressview.h"
 #include "app/mapsourcedialog.h"
 #include "app/qtcolor.h"
 #include "app/tilesource.h"
 #include "app/unit_about.h"
 #include "app/windowfit.h"
+#include "app/windowload.h"
 #include "app/windowtitle.h"
 #include "export/flightconversion.h"
-#include "export/flightsummary.h"
-#include "export/summarytext.h"
-#include "flightlog/flydisplay.h"
 #include "flightlog/recordfields.h"
 #include "tabulon/tabulon.h"
 
@@ -93,6 +91,7 @@ TfrmMain::TfrmMain(QWidget* Parent)
   setCentralWidget(client);
 
   CreateChart();
+  LoadProgress = new TLoadProgressView(FlyChart);
   CreateSidePanes();
   CreatePanelRight();
   clientLayout->addWidget(SplitterChart, 1);
@@ -102,8 +101,10 @@ TfrmMain::TfrmMain(QWidget* Parent)
   CreateWorkbook();
   RestoreFlightView();
 
-  auto* drop = new TLogFileDrop(this);
-  connect(drop, &TLogFileDrop::LogFileDropped, this, &TfrmMain::OpenLogFile);
+  FDrop = new TLogFileDrop(this);
+  connect(FDrop, &TLogFileDrop::LogFileDropped, this, &TfrmMain::OpenLogFile);
+  FLoad = new TWindowLoad(this);
+  ConnectLoad();
 
   // The window manager's frame is known once the window is shown; until then the title bar is
   // what it most likely adds. A window put back where it was had its frame on the screen then: a
@@ -163,6 +164,7 @@ void TfrmMain::showEvent(QShowEvent* Event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* Event) {
+  FLoad->Cancel();  // closing does not wait for a load
   // Where the window is now is where the next run opens it.
   FPlacement = {normalGeometry(), isMaximized()};
   WriteWindowPlacement(*FSettings, FPlacement);
@@ -528,12 +530,6 @@ void TfrmMain::ShowFlightSummary(const std::vector<std::pair<std::string, std::s
   FlightSummary->SetLines(Lines);
 }
 
-void TfrmMain::UpdateFlightSummary() {
-  // The pane names the log by its file name alone: a folder would push the values out of sight.
-  const std::string fileName = std::filesystem::path(FFlight.Name).filename().string();
-  ShowFlightSummary(SummaryLines(SummarizeFlight(FFlight, fileName)));
-}
-
 TFlightViewChoices TfrmMain::FlightViewChoices() const {
   TFlightViewChoices choices;
   choices.Summary = mnuSummary->isChecked();
@@ -574,40 +570,60 @@ void TfrmMain::LoadLog() {
 
 void TfrmMain::OpenLogFile(const QString& FileName) { OpenNativeLogFile(NativeName(FileName)); }
 
+// Loading a log. The read and the preparation of all the window shows of the flight run on a
+// thread of their own (app/windowload.h) while the window answers: it repaints, shows the load's
+// progress over the chart when it takes a while, and can be closed, which cancels the load. The
+// load commands and drops wait until the load has ended; the save commands are off from its
+// start. The visible steps come in the order they always had: save commands off, the reader's
+// lines, the charts, save commands on.
+
 void TfrmMain::OpenNativeLogFile(const std::string& Name) {
-  bool chartChanged = false;
-  try {
-    SetDataLoaded(false);
-    TFlight flight = ReadFlight(Name, FMemoLog.get());
-    if (flight.ReadResult != kFlyLogOk) FMemoLog->Add("Warning: return code=" + std::to_string(flight.ReadResult));
-    chartChanged = true;
-    FFlight = std::move(flight);
-    // The report is built from the flight when a save first needs it.
-    FReport->Forget();
-    FPathDrawn = false;
-    ShowRecords(FFlight.Records);
-    if (FFlight.Records.size() > 1) SetDataLoaded(true);
-  } catch (const std::exception& Error) {
-    FMemoLog->Add(std::string("ReadFile error: ") + Error.what());
-  }
-  if (chartChanged) {
-    setWindowTitle(MainWindowTitle(FFlight.Name));
-    FNavigator->ShowWholeFlight();
-    FlyChart->replot();
-    UpdateFlightPath();
-    UpdateFlightSummary();
-  }
+  SetDataLoaded(false);
+  TLoadOptions options;
+  options.Track = !FlightPath->isHidden();  // a hidden path is drawn when it is first shown
+  const uint64_t load = FLoad->Start(Name, options);
+  SetLoading(true);
+  LoadProgress->Begin(QFileInfo(QFile::decodeName(Name.c_str())).fileName(), [this] { return FLoad->Progress(); });
+  // Whoever asked (the load command, the command line, a drop) goes on once the load has ended,
+  // as before; the window answers meanwhile.
+  FLoad->WaitFor(load);
 }
 
-void TfrmMain::ShowRecords(const TFlyOSDArray& Records) {
-  for (TLineSeries* line : FSeries) {
-    line->Clear();
-    line->Reserve(Records.size());
-  }
-  for (size_t s = 0; s < FSeries.size(); ++s) {
-    const TRecordFieldInfo& field = RecordFieldInfo(kChartFields[s]);
-    for (size_t i = 0; i < Records.size(); ++i) FSeries[s]->AddXY(static_cast<double>(i) / 2, ShownValue(Records[i], field));
-  }
+void TfrmMain::ConnectLoad() {
+  connect(FLoad, &TWindowLoad::ReadEnded, this, [this](const TReadOutcome& Read) {
+    for (const std::string& line : Read.Messages) FMemoLog->Add(line);
+    if (!Read.Error && Read.Result != kFlyLogOk) FMemoLog->Add("Warning: return code=" + std::to_string(Read.Result));
+  });
+  connect(FLoad, &TWindowLoad::Loaded, this, &TfrmMain::ShowLoadedFlight);
+  // The charts stay as they were; the save commands stay off.
+  connect(FLoad, &TWindowLoad::Failed, this, [this](const std::string& Error) { FMemoLog->Add("ReadFile error: " + Error); });
+  connect(FLoad, &TWindowLoad::Ended, this, [this] {
+    LoadProgress->End();
+    SetLoading(false);
+  });
+}
+
+bool TfrmMain::Loading() const { return FLoad->Running(); }
+
+void TfrmMain::SetLoading(bool Value) {
+  btnLoad->setEnabled(!Value);
+  mnuLoadR->setEnabled(!Value);
+  FDrop->SetAccepting(!Value);
+}
+
+void TfrmMain::ShowLoadedFlight(TPreparedFlight& Prepared) {
+  FFlight = std::move(Prepared.Flight);
+  // The report is built from the flight when a save first needs it.
+  FReport->Forget();
+  for (size_t s = 0; s < FSeries.size(); ++s) FSeries[s]->SetPoints(std::move(Prepared.Series[s]));
+  FPathDrawn = Prepared.Track != nullptr;
+  if (FPathDrawn) FlightPath->ShowTrack(std::move(Prepared.Track));
+  setWindowTitle(MainWindowTitle(FFlight.Name));
+  FNavigator->ShowWholeFlight();
+  FlyChart->replot();
+  UpdateFlightPath();
+  ShowFlightSummary(Prepared.Summary);
+  if (FFlight.Records.size() > 1) SetDataLoaded(true);
 }
 
 void TfrmMain::SaveSpreadsheet() {

@@ -45,8 +45,12 @@ class TCursorLine;
 class TFlightPathView;
 class TFlightSummaryView;
 class TLineSeries;
+class TLoadProgressView;
+class TLogFileDrop;
 class TFlightReport;
 class TTABULON;
+class TWindowLoad;
+struct TPreparedFlight;
 
 // The message log box seen as a TMessageLog: one line per Add.
 class TMemoLog : public TMessageLog {
@@ -69,10 +73,14 @@ class TfrmMain : public QMainWindow {
   void SetFileDialogRunner(std::unique_ptr<TFileDialogRunner> Runner);
 
   // Loads FileName exactly as the load command does once its dialog is confirmed: a log given
-  // on the command line or dropped on the window.
+  // on the command line or dropped on the window. Returns once the log is shown (or the load
+  // failed, or gave way to a newer one, or the window was closed); the window answers meanwhile.
+  // A load asked for while another is under way replaces it.
   void OpenLogFile(const QString& FileName);
   // The same for a name in the file system's bytes (the command line's), which need not be UTF-8.
   void OpenNativeLogFile(const std::string& Name);
+  // A load is under way.
+  bool Loading() const;
 
   // The flight as last loaded: every pane and every export reads it.
   const TFlight& Flight() const { return FFlight; }
@@ -132,6 +140,7 @@ class TfrmMain : public QMainWindow {
   QAction* mnuExportCSV;
   QMenu* mnuHelp;
   QAction* mnuAbout;
+  TLoadProgressView* LoadProgress;  // over the chart while a long load is under way
 
   // The series in chart order.
   const std::array<TLineSeries*, 6>& Series() const { return FSeries; }
@@ -180,8 +189,13 @@ class TfrmMain : public QMainWindow {
 
   void SetDataLoaded(bool Value);
   void LoadLog();
-  // Fills the six series with one point per record (x = index / 2, y = the shown value).
-  void ShowRecords(const TFlyOSDArray& Records);
+
+  // Shows the steps of a load (app/windowload.h) as they come.
+  void ConnectLoad();
+  // The load commands and drops wait while a log loads.
+  void SetLoading(bool Value);
+  // Swaps the prepared flight in: the charts, the path, the summary.
+  void ShowLoadedFlight(TPreparedFlight& Prepared);
   void SaveSpreadsheet();
   void SaveKml();
   // Runs a save dialog in the folder it starts in (see TSaveFolder) and notes where the user saved.
@@ -197,7 +211,6 @@ class TfrmMain : public QMainWindow {
   // Draws the loaded flight in the path pane (when shown and not drawn yet) and marks the cursor's record.
   void UpdateFlightPath();
   void MarkCursorRecordOnPath();
-  void UpdateFlightSummary();
   TFlightViewChoices FlightViewChoices() const;
   void SaveFlightViewChoices();
 
@@ -214,6 +227,8 @@ class TfrmMain : public QMainWindow {
   TChartNavigator* FNavigator = nullptr;
   TChartPanes* FChartPanes = nullptr;
   std::unique_ptr<TMemoLog> FMemoLog;
+  TLogFileDrop* FDrop = nullptr;
+  TWindowLoad* FLoad = nullptr;
   std::unique_ptr<TFileDialogRunner> FDialogs;
   std::unique_ptr<QSettings> FSettings;
   std::map<QString, TSaveFolder> FSaveFolders;  // by dialog name

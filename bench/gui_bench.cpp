@@ -1,22 +1,25 @@
-// The main window with long flights: loading (read, six series filled, report built), a full
-// chart redraw at the default window size, a redraw after panning (new decimation), and a mouse
-// move up to the repainted hint and cursor line. The same again with the flight panes on
-// ("Separate scales" and "Path"): loading, a full redraw of the stacked panes and of the path,
-// and mouse moves over the chart and over the path. With the map under the path (tiles from a
-// server on the loopback, held in memory): a full redraw of the path, a mouse move over it, and
-// switching the map on until every tile is there. Runs on a 1920 x 1080 offscreen screen
-// unless QT_QPA_PLATFORM says otherwise (for example xcb under Xvfb); the window's settings go to
-// a temporary folder, never to the user's.
+// The main window with long flights: loading (the read and the six series prepared on the
+// loader's thread, no report built) and the longest the event loop waits meanwhile, a full chart
+// redraw at the default window size, a redraw after panning (new decimation), and a mouse move up
+// to the repainted hint and cursor line. The same again with the flight panes on ("Separate
+// scales" and "Path"): loading, a full redraw of the stacked panes and of the path, and mouse
+// moves over the chart and over the path. With the map under the path (tiles from a server on the
+// loopback, held in memory): a full redraw of the path, a mouse move over it, and switching the map
+// on until every tile is there. Runs on a 1920 x 1080 offscreen screen unless QT_QPA_PLATFORM says
+// otherwise (for example xcb under Xvfb); the window's settings go to a temporary folder, never to
+// the user's.
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -112,6 +115,42 @@ void BM_Load(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * records);
 }
 BENCHMARK(BM_Load)->Apply(Sizes)->Iterations(3);
+
+// The window's event loop during a load: a timer of 5 ms on the window's thread notes the
+// longest time between two of its ticks from the click until the flight is shown (the read and
+// the preparation run on the loader's thread; the window swaps the result in and draws it).
+// "longest_gap_ms" is the worst of the runs; the window's goal is to answer within 100 ms at
+// every moment of a load. Arg 1: with the stacked panes and the path shown.
+void BM_LoadEventLoopGap(benchmark::State& State) {
+  const int records = static_cast<int>(State.range(0));
+  auto window = NewWindow(records, State.range(1) != 0 ? TPanes::SeparateScalesAndPath : TPanes::None);
+  window->btnLoadClick();  // a flight to replace, as when a user opens one log after another
+  QApplication::processEvents();
+  double longest = 0;
+  for (auto _ : State) {
+    QElapsedTimer sinceTick;
+    double gap = 0;
+    QTimer ticks;
+    ticks.setInterval(5);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+      gap = std::max(gap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+      sinceTick.start();
+    });
+    sinceTick.start();
+    ticks.start();
+    window->btnLoadClick();  // returns once the flight is shown; the event loop runs meanwhile
+    QApplication::processEvents();  // the queued repaints of the new flight
+    gap = std::max(gap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+    longest = std::max(longest, gap);
+  }
+  if (window->SerSpeed->Count() != static_cast<size_t>(records)) State.SkipWithError("not loaded");
+  State.counters["longest_gap_ms"] = longest;
+}
+BENCHMARK(BM_LoadEventLoopGap)
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // Everything drawn again: all layers replotted and the widget repainted at once.
 void BM_FullRedraw(benchmark::State& State) {

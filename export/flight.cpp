@@ -30,11 +30,48 @@ int64_t BytesRead(TFileStream& File) {
   }
 }
 
+// A log file seen through its reads: each read is told to a TReadProgress.
+class TWatchedFile : public TStream {
+ public:
+  TWatchedFile(TFileStream& File, const TReadProgress& Progress) : FFile(File), FProgress(Progress) {
+    try {
+      FSize = File.Size();
+    } catch (const EStreamError&) {
+      FSize = 0;
+    }
+  }
+  int64_t Read(void* Buffer, int64_t Count) override {
+    const int64_t got = FFile.Read(Buffer, Count);
+    FRead += got;
+    FProgress(FRead, FSize);
+    return got;
+  }
+  void Write(const void* Buffer, int64_t Count) override { FFile.Write(Buffer, Count); }
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
+    const int64_t position = FFile.Seek(Offset, Origin);
+    FRead = position;  // a version 1 log is read again from its start
+    return position;
+  }
+  int64_t Size() override { return FFile.Size(); }
+
+ private:
+  TFileStream& FFile;
+  const TReadProgress& FProgress;
+  int64_t FSize = 0;
+  int64_t FRead = 0;
+};
+
 }  // namespace
 
-TFlight ReadFlight(const std::string& FileName, TMessageLog* Log) {
+TFlight ReadFlight(const std::string& FileName, TMessageLog* Log, const TReadProgress& Progress) {
   TFileStream file(FileName, TFileMode::fmOpenRead);
-  TFlight flight = DecodeFlight(file, FileName, Log);
+  TFlight flight;
+  if (Progress) {
+    TWatchedFile watched(file, Progress);
+    flight = DecodeFlight(watched, FileName, Log);
+  } else {
+    flight = DecodeFlight(file, FileName, Log);
+  }
   flight.FileSize = BytesRead(file);
   return flight;
 }

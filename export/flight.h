@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,15 @@ struct TFlight {
   int64_t FileSize = 0;               // bytes of the log file (0 for a pipe)
 };
 
+// Told after each piece a read takes from its log file: the bytes read so far and the file's size
+// (0 when the system does not know it, as for a pipe). An exception it throws ends the read and
+// passes out of ReadFlight: that is how a reader that is no longer wanted is stopped.
+using TReadProgress = std::function<void(int64_t BytesRead, int64_t FileSize)>;
+
 // Reads FileName with ReadFlyLog into a flight named FileName. The reader's lines go to Messages
-// and, as they come, to Log (may be null). A log with a length error or an unknown version keeps
-// what was decoded; a file that cannot be opened throws EFOpenError.
-TFlight ReadFlight(const std::string& FileName, TMessageLog* Log = nullptr);
+// and, as they come, to Log (may be null); Progress (may be empty) follows the read. A log with a
+// length error or an unknown version keeps what was decoded; a file that cannot be opened throws
+// EFOpenError.
+TFlight ReadFlight(const std::string& FileName, TMessageLog* Log = nullptr, const TReadProgress& Progress = {});
 // The same from Stream (readable, seekable, at its start: DecodeFlyLog), for a flight named Name.
 TFlight DecodeFlight(TStream& Stream, const std::string& Name, TMessageLog* Log = nullptr);

@@ -20,11 +20,8 @@ std::vector<double> Jagged(size_t Count, uint32_t Seed) {
   return Values;
 }
 
-std::vector<double> Keys(size_t Count) {
-  std::vector<double> X(Count);
-  for (size_t i = 0; i < Count; ++i) X[i] = static_cast<double>(i) / 2;
-  return X;
-}
+// Keys 0, 0.5, 1, ...: two samples a second, as the flight's records.
+TEvenKeys Keys(size_t Count) { return TEvenKeys{Count, 0.5}; }
 
 }  // namespace
 
@@ -88,7 +85,7 @@ class TestChart : public QObject {
     QFETCH(bool, Reduced);
     const size_t N = static_cast<size_t>(Count);
     const std::vector<double> Y = Jagged(N, 3);
-    const std::vector<double> X = Keys(N);
+    const TEvenKeys X = Keys(N);
     TMinMaxPyramid Pyramid;
     Pyramid.Build(Y);
     const std::vector<TChartPoint> Points = Decimate(X, Y, Pyramid, 0, N, Columns);
@@ -106,7 +103,7 @@ class TestChart : public QObject {
                                                 [](const TChartPoint& A, const TChartPoint& B) { return A.Y < B.Y; });
     QCOMPARE(PLo->Y, *Lo);
     QCOMPARE(PHi->Y, *Hi);
-    QCOMPARE(Points.back().X, X.back());
+    QCOMPARE(Points.back().X, X[N - 1]);
     QCOMPARE(Points.back().Y, Y.back());
     // The points form runs at the key of each run's first sample; the runs cover the samples
     // without gaps and each shows exactly the lowest and highest sample of its run.
@@ -135,7 +132,7 @@ class TestChart : public QObject {
     std::vector<double> Y(N, 1.0);
     Y[10] = 500;     // outside the range
     Y[50000] = -7;   // inside
-    const std::vector<double> X = Keys(N);
+    const TEvenKeys X = Keys(N);
     TMinMaxPyramid Pyramid;
     Pyramid.Build(Y);
     const std::vector<TChartPoint> Points = Decimate(X, Y, Pyramid, 40000, 60000, 100);
