@@ -28,10 +28,14 @@ add_library(ventorel_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/chartseries.h
   ${CMAKE_CURRENT_LIST_DIR}/elapsedtimeticker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/elapsedtimeticker.h
+  ${CMAKE_CURRENT_LIST_DIR}/eventmarks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/eventmarks.h
   ${CMAKE_CURRENT_LIST_DIR}/filedialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filedialogs.h
   ${CMAKE_CURRENT_LIST_DIR}/filedrop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filedrop.h
+  ${CMAKE_CURRENT_LIST_DIR}/flighteventsview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flighteventsview.h
   ${CMAKE_CURRENT_LIST_DIR}/flightpathview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flightpathview.h
   ${CMAKE_CURRENT_LIST_DIR}/flightsummaryview.cpp

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <utility>
 
 #include "app/qtcolor.h"
 #include "app/tileloader.h"
@@ -87,6 +88,13 @@ void TFlightPathView::UpdateFrame() {
   FMapImage = QImage();
 }
 
+void TFlightPathView::SetMarks(std::vector<TTrackMark> Marks) {
+  if (Marks == FMarks) return;
+  FMarks = std::move(Marks);
+  FTrackImage = QImage();
+  update();
+}
+
 void TFlightPathView::SetMapShown(bool Shown) {
   if (Shown == FMapShown) return;
   FMapShown = Shown;
@@ -165,6 +173,7 @@ QImage TFlightPathView::DrawTrackImage() const {
   const TPathFrame deviceFrame = MapDrawn() ? TPathFrame(FTrack.Extent(), deviceArea, FFrame.PixelsPerMetre() * ratio)
                                             : TPathFrame(FTrack.Extent(), deviceArea);
   QImage image = DrawTrack(FTrack, deviceFrame, size() * ratio, kTrackColor);
+  DrawTrackMarks(image, FTrack, deviceFrame, FMarks, kMarkRadius * ratio);
   image.setDevicePixelRatio(ratio);
   return image;
 }

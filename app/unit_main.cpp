@@ -33,7 +33,9 @@
 #include "app/chartpanes.h"
 #include "app/chartseries.h"
 #include "app/elapsedtimeticker.h"
+#include "app/eventmarks.h"
 #include "app/filedrop.h"
+#include "app/flighteventsview.h"
 #include "app/flightpathview.h"
 #include "app/flightsummaryview.h"
 #include "app/flightviewsettings.h"
@@ -44,6 +46,7 @@
 #include "app/windowfit.h"
 #include "app/windowtitle.h"
 #include "export/flightconversion.h"
+#include "export/flightevents.h"
 #include "export/flightsummary.h"
 #include "export/summarytext.h"
 #include "flightlog/flydisplay.h"
@@ -94,6 +97,7 @@ TfrmMain::TfrmMain(QWidget* Parent)
 
   CreateChart();
   CreateSidePanes();
+  CreateEventViews();
   CreatePanelRight();
   clientLayout->addWidget(SplitterChart, 1);
   clientLayout->addWidget(PanelRight);
@@ -343,8 +347,9 @@ void TfrmMain::CreateMenu() {
   mnuFlight = Named(MainMenu->addMenu(QStringLiteral("F&light")), "mnuFlight");
   mnuSummary = Named(mnuFlight->addAction(QStringLiteral("S&ummary")), "mnuSummary");
   mnuPath = Named(mnuFlight->addAction(QStringLiteral("&Path")), "mnuPath");
+  mnuEvents = Named(mnuFlight->addAction(QStringLiteral("&Events")), "mnuEvents");
   mnuSeparateScales = Named(mnuFlight->addAction(QStringLiteral("&Separate scales")), "mnuSeparateScales");
-  for (QAction* choice : {mnuSummary, mnuPath, mnuSeparateScales}) choice->setCheckable(true);
+  for (QAction* choice : {mnuSummary, mnuPath, mnuEvents, mnuSeparateScales}) choice->setCheckable(true);
   CreateMapMenu();
   mnuFlightExports = Named(mnuFlight->addSeparator(), "mnuFlightExports");
   mnuExportGPX = Named(mnuFlight->addAction(QStringLiteral("Export &GPX...")), "mnuExportGPX");
@@ -380,12 +385,15 @@ void TfrmMain::RestoreFlightView() {
   FRestoredSideSplit = choices.SideSplit;
   mnuSummary->setChecked(choices.Summary);
   mnuPath->setChecked(choices.Path);
+  mnuEvents->setChecked(choices.Events);
   mnuSeparateScales->setChecked(choices.SeparateScales);
   ShowSidePanes();
+  ShowEventMarks();
   if (choices.SeparateScales) FChartPanes->SetSeparate(true);
   // Connected after the restore: restoring is no choice of the user's to save again.
   connect(mnuSummary, &QAction::toggled, this, &TfrmMain::mnuSummaryClick);
   connect(mnuPath, &QAction::toggled, this, &TfrmMain::mnuPathClick);
+  connect(mnuEvents, &QAction::toggled, this, &TfrmMain::mnuEventsClick);
   connect(mnuSeparateScales, &QAction::toggled, this, &TfrmMain::mnuSeparateScalesClick);
   RestoreMap();
 }
@@ -471,12 +479,16 @@ void TfrmMain::FlightPathMouseMove(QObject* /*Sender*/, Qt::KeyboardModifiers /*
   const ptrdiff_t index = FlightPath->NearestRecord(QPoint(X, Y));
   if (index < 0 || static_cast<size_t>(index) >= SerMSL_Altitude->Count()) return;
   const size_t record = static_cast<size_t>(index);
-  const TValueHint hint = BuildValueHintAt({FSeries.begin(), FSeries.end()}, record, QLocale());
+  PutCursorOnRecord(record);
+  QToolTip::showText(FlightPath->mapToGlobal(QPoint(X, Y)), LabelHint->text(), FlightPath);
+}
+
+void TfrmMain::PutCursorOnRecord(size_t Record) {
+  const TValueHint hint = BuildValueHintAt({FSeries.begin(), FSeries.end()}, Record, QLocale());
   SetHintText(hint.Text);
-  QToolTip::showText(FlightPath->mapToGlobal(QPoint(X, Y)), hint.Text, FlightPath);
   // Every series holds every record: any of them gives the record's X.
-  SerLine->SetPosition(SerMSL_Altitude->XValue(record));
-  FlightPath->SetCursorRecord(index);
+  SerLine->SetPosition(SerMSL_Altitude->XValue(Record));
+  MarkCursorRecordOnPath();
   // The hint now shows this record: the next move over the chart must show its own, even at
   // the column the chart handled last.
   FLastX = std::numeric_limits<int32_t>::min();
@@ -502,9 +514,11 @@ void TfrmMain::mnuSeparateScalesClick(bool Checked) {
 void TfrmMain::ShowSidePanes() {
   const bool path = mnuPath->isChecked();
   const bool summary = mnuSummary->isChecked();
+  const bool events = mnuEvents->isChecked();
   FlightPath->setVisible(path);
   FlightSummary->setVisible(summary);
-  const bool side = path || summary;
+  FlightEvents->setVisible(events);
+  const bool side = path || summary || events;
   // Without a remembered split the side panes take the width they ask for.
   SplitterSide->setVisible(side);
   UpdateFlightPath();
@@ -538,6 +552,7 @@ TFlightViewChoices TfrmMain::FlightViewChoices() const {
   TFlightViewChoices choices;
   choices.Summary = mnuSummary->isChecked();
   choices.Path = mnuPath->isChecked();
+  choices.Events = mnuEvents->isChecked();
   choices.SeparateScales = mnuSeparateScales->isChecked();
   // Before the first show the splitters do not hold the remembered splits yet.
   choices.ChartSplit = FShown ? SplitterChart->saveState() : FRestoredChartSplit;
@@ -586,6 +601,7 @@ void TfrmMain::OpenNativeLogFile(const std::string& Name) {
     FReport->Forget();
     FPathDrawn = false;
     ShowRecords(FFlight.Records);
+    ShowFlightEvents(std::make_shared<const std::vector<TFlightEvent>>(FindFlightEvents(FFlight.Records)));
     if (FFlight.Records.size() > 1) SetDataLoaded(true);
   } catch (const std::exception& Error) {
     FMemoLog->Add(std::string("ReadFile error: ") + Error.what());
@@ -715,4 +731,51 @@ void TfrmMain::SaveMapChoices() {
   choices.PrivacyNoted = FMapPrivacyNoted;
   WriteMapChoices(*FSettings, choices);
   FSettings->sync();
+}
+
+// The flight's events. Found at every load, whether "Events" is on or not (a few milliseconds
+// for a long log), so that switching it on shows them at once.
+
+void TfrmMain::CreateEventViews() {
+  FlightEvents = new TFlightEventsView(SplitterSide);
+  SplitterSide->addWidget(FlightEvents);
+  connect(FlightEvents, &TFlightEventsView::EventChosen, this, &TfrmMain::FlightEventChosen);
+  FEventMarks = new TChartEventMarks(FlyChart, FChartPanes);
+}
+
+void TfrmMain::ShowFlightEvents(TFlightEventList Events) {
+  FEvents = std::move(Events);
+  FlightEvents->SetEvents(FEvents);
+  FEventMarks->SetEvents(*FEvents);
+  ShowEventMarks();
+}
+
+void TfrmMain::ShowEventMarks() {
+  const bool shown = mnuEvents->isChecked();
+  FEventMarks->setVisible(shown);
+  FlightPath->SetMarks(shown && FEvents ? TrackMarksOf(*FEvents) : std::vector<TTrackMark>());
+}
+
+void TfrmMain::mnuEventsClick(bool /*Checked*/) {
+  ShowSidePanes();
+  ShowEventMarks();
+  FlyChart->replot();
+  SaveFlightViewChoices();
+}
+
+void TfrmMain::FlightEventChosen(int64_t Record) {
+  if (!FLoaded || Record < 0 || static_cast<size_t>(Record) >= SerMSL_Altitude->Count()) return;
+  const size_t record = static_cast<size_t>(Record);
+  const bool panned = BringRecordIntoView(record);
+  PutCursorOnRecord(record);
+  if (panned) FlyChart->replot();
+}
+
+bool TfrmMain::BringRecordIntoView(size_t Record) {
+  const double x = SerMSL_Altitude->XValue(Record);
+  const QCPRange shown = FlyChart->xAxis->range();
+  if (shown.contains(x)) return false;
+  // Centred where it can be; the navigator keeps the view inside the flight.
+  FlyChart->xAxis->setRange(x - shown.size() / 2, x + shown.size() / 2);
+  return true;
 }
