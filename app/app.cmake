@@ -58,6 +58,7 @@ add_library(ventorel_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/unit_about.h
   ${CMAKE_CURRENT_LIST_DIR}/unit_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit_main.h
+  ${CMAKE_CURRENT_LIST_DIR}/unit_main_events.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windowfit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windowfit.h
   ${CMAKE_CURRENT_LIST_DIR}/windowtitle.cpp
