@@ -158,6 +158,12 @@ QSize TFlightEventsView::sizeHint() const {
   return {width, hint.height()};
 }
 
+QSize TFlightEventsView::minimumSizeHint() const {
+  const QSize hint = QTableView::minimumSizeHint();
+  const int rows = kMinimumRows * verticalHeader()->defaultSectionSize();
+  return {hint.width(), std::max(hint.height(), horizontalHeader()->sizeHint().height() + rows + 2 * frameWidth())};
+}
+
 void TFlightEventsView::paintEvent(QPaintEvent* Event) {
   QTableView::paintEvent(Event);
   if (FModel->rowCount() > 0) return;

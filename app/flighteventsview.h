@@ -56,6 +56,10 @@ class TFlightEventsView : public QTableView {
 
   // Wide enough for a battery warning beside its times.
   QSize sizeHint() const override;
+  // High enough for the header and a few rows: a side split remembered without this pane (or with
+  // it hidden) must not leave it a sliver when it is switched on.
+  QSize minimumSizeHint() const override;
+  static constexpr int kMinimumRows = 4;
 
  signals:
   void EventChosen(int64_t Record);

@@ -20,6 +20,7 @@
 #include "app/flighteventsview.h"
 #include "app/flightpathview.h"
 #include "app/flightsummaryview.h"
+#include "app/flightviewsettings.h"
 #include "app/unit_main.h"
 #include "export/eventtext.h"
 #include "export/flightevents.h"
@@ -185,6 +186,28 @@ class TestEvents : public QObject {
     OpenWindow();
     QVERIFY(!FWindow->mnuEvents->isChecked() && !FWindow->FlightEvents->isVisible());
     QVERIFY(FWindow->mnuPath->isChecked());
+  }
+
+  // A side split remembered before the events pane existed (two panes): switched on, the pane
+  // still gets room for a few rows, the others keep theirs in proportion.
+  void splitWithoutTheEventsPane() {
+    FWindow.reset();
+    QSplitter old(Qt::Vertical);
+    old.setChildrenCollapsible(false);
+    old.addWidget(new QWidget);
+    old.addWidget(new QWidget);
+    old.resize(300, 500);
+    old.setSizes({300, 200});
+    TFlightViewChoices choices;
+    choices.Path = choices.Summary = choices.Events = true;
+    choices.SideSplit = old.saveState();
+    WriteFlightViewChoices(*OpenWindowSettings(), choices);
+    OpenWindow();
+    QApplication::processEvents();
+    TFlightEventsView* pane = FWindow->FlightEvents;
+    QVERIFY(pane->isVisible());
+    QVERIFY(pane->viewport()->height() >= TFlightEventsView::kMinimumRows * pane->verticalHeader()->defaultSectionSize());
+    QVERIFY(FWindow->FlightPath->height() > FWindow->FlightSummary->height());
   }
 
   // The pane lists the events in record order, each row the readable list's line in three columns;
