@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
@@ -91,12 +93,27 @@ TFlightEventsView::TFlightEventsView(QWidget* Parent) : QTableView(Parent), FMod
   setAccessibleDescription(StateText());
 
   // A row chosen with the mouse or the arrow keys is selected; a click on the chosen row, or Enter
-  // (on the row the focus came to as well), chooses it again. Focus alone chooses nothing.
+  // (on the row the focus came to as well), chooses it again. Focus alone chooses nothing, and
+  // each of these chooses once (a click on another row selects it and is then a click on it too).
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this](const QItemSelection& Selected) {
     if (!Selected.indexes().isEmpty()) Choose(Selected.indexes().front());
   });
-  connect(this, &QAbstractItemView::clicked, this, &TFlightEventsView::Choose);
-  connect(this, &QAbstractItemView::activated, this, &TFlightEventsView::Choose);
+  connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& Index) {
+    if (FPressedOnChosen) Choose(Index);
+  });
+}
+
+void TFlightEventsView::mousePressEvent(QMouseEvent* Event) {
+  const QModelIndex pressed = indexAt(Event->position().toPoint());
+  FPressedOnChosen = pressed.isValid() && selectionModel()->isRowSelected(pressed.row());
+  QTableView::mousePressEvent(Event);
+}
+
+void TFlightEventsView::keyPressEvent(QKeyEvent* Event) {
+  const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+  if (!enter || !currentIndex().isValid()) return QTableView::keyPressEvent(Event);
+  Choose(currentIndex());
+  Event->accept();
 }
 
 void TFlightEventsView::SetEvents(TFlightEventList Events) {

@@ -67,6 +67,8 @@ class TFlightEventsView : public QTableView {
  protected:
   void paintEvent(QPaintEvent* Event) override;
   void changeEvent(QEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
 
  private:
   void Choose(const QModelIndex& Index);
@@ -77,4 +79,5 @@ class TFlightEventsView : public QTableView {
   QString StateText() const;
 
   TFlightEventsModel* FModel;
+  bool FPressedOnChosen = false;  // the last mouse press was on the selected row
 };

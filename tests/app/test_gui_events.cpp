@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 #include <algorithm>
@@ -286,8 +287,8 @@ class TestEvents : public QObject {
     QCOMPARE(w.ChartEventMarks()->Count(), size_t{0});
   }
 
-  // A click, the arrow keys and Enter choose an event: the cursor, the hint and the path's mark go
-  // to its record. Moving the focus into the pane alone chooses nothing.
+  // A click, the arrow keys and Enter choose an event, once each: the cursor, the hint and the
+  // path's mark go to its record. Moving the focus into the pane alone chooses nothing.
   void choosingMovesCursorHintAndPath() {
     TfrmMain& w = *FWindow;
     w.mnuEvents->trigger();
@@ -295,27 +296,33 @@ class TestEvents : public QObject {
     const TEventFlight flight = LoadEventFlight(400);
     TFlightEventsView* pane = w.FlightEvents;
     const QString before = w.LabelHint->text();
+    QSignalSpy chosen(pane, &TFlightEventsView::EventChosen);
     pane->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     QCOMPARE(w.LabelHint->text(), before);
+    QCOMPARE(chosen.count(), 0);
 
     // A click.
     const int low = RowOf(flight.Low, TFlightEventKind::BatteryLow);
     pane->scrollTo(pane->model()->index(low, 0));
     QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier, pane->visualRect(pane->model()->index(low, 2)).center());
     CheckCursorOn(flight, flight.Low);
+    QCOMPARE(chosen.count(), 1);
     // The arrow key down: the next event.
     QTest::keyClick(pane, Qt::Key_Down);
     CheckCursorOn(flight, static_cast<size_t>(pane->Events()->at(static_cast<size_t>(low) + 1).Record));
+    QCOMPARE(chosen.count(), 2);
     // The cursor moved elsewhere, Enter and a click on the chosen row bring it back.
     const size_t next = static_cast<size_t>(pane->Events()->at(static_cast<size_t>(low) + 1).Record);
     SendMouseMove(w.FlyChart, QPointF(PixelOfRecord(7), w.FlyChart->axisRect()->center().y()));
     QCOMPARE(w.SerLine->Position(), 3.5);
     QTest::keyClick(pane, Qt::Key_Return);
     CheckCursorOn(flight, next);
+    QCOMPARE(chosen.count(), 3);
     SendMouseMove(w.FlyChart, QPointF(PixelOfRecord(7), w.FlyChart->axisRect()->center().y()));
     QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier, pane->visualRect(pane->currentIndex()).center());
     CheckCursorOn(flight, next);
+    QCOMPARE(chosen.count(), 4);
     // Chosen by the program as by a click.
     pane->ChooseRow(RowOf(flight.Regained, TFlightEventKind::PositionRegained));
     CheckCursorOn(flight, flight.Regained);
