@@ -28,12 +28,16 @@ add_library(ventorel_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/chartseries.h
   ${CMAKE_CURRENT_LIST_DIR}/elapsedtimeticker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/elapsedtimeticker.h
+  ${CMAKE_CURRENT_LIST_DIR}/eventmarks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/eventmarks.h
   ${CMAKE_CURRENT_LIST_DIR}/filedialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filedialogs.h
   ${CMAKE_CURRENT_LIST_DIR}/filedrop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filedrop.h
   ${CMAKE_CURRENT_LIST_DIR}/flightloader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flightloader.h
+  ${CMAKE_CURRENT_LIST_DIR}/flighteventsview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flighteventsview.h
   ${CMAKE_CURRENT_LIST_DIR}/flightpathview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flightpathview.h
   ${CMAKE_CURRENT_LIST_DIR}/flightsummaryview.cpp
@@ -58,6 +62,7 @@ add_library(ventorel_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/unit_about.h
   ${CMAKE_CURRENT_LIST_DIR}/unit_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit_main.h
+  ${CMAKE_CURRENT_LIST_DIR}/unit_main_events.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windowfit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windowfit.h
   ${CMAKE_CURRENT_LIST_DIR}/windowload.cpp

@@ -93,6 +93,7 @@ std::unique_ptr<TPreparedFlight> Prepare(TFlight Flight, const TLoadOptions& Opt
     Progress(done, total);
   }
   prepared->Summary = FlightSummaryLines(prepared->Flight);
+  prepared->Events = std::make_shared<const std::vector<TFlightEvent>>(FindFlightEvents(records));
   Progress(total, total);
   return prepared;
 }

@@ -1,7 +1,8 @@
 // Loading a flight log for the window away from the window's thread: the log is read, then all the
 // window shows of it is prepared (the chart series with their decimation pyramids, the summary
-// pane's lines and, when asked for, the path's track with its nearest-point grid), so that the
-// window only swaps finished data in and answers its user all the while. Plain C++, no Qt.
+// pane's lines, the flight's events and, when asked for, the path's track with its nearest-point
+// grid), so that the window only swaps finished data in and answers its user all the while. Plain
+// C++, no Qt.
 //
 // The contract:
 // - The constructor starts the load on a thread of its own and returns at once.
@@ -33,6 +34,7 @@
 #include "app/chartdecimation.h"
 #include "app/flighttrack.h"
 #include "export/flight.h"
+#include "export/flightevents.h"
 #include "flightlog/recordfields.h"
 
 // A chart's key axis counts records two to a unit: record i lies at i / 2.
@@ -57,6 +59,7 @@ struct TPreparedFlight {
   // keys i * kRecordKeyStep.
   std::array<std::shared_ptr<const TSeriesPoints>, kChartFields.size()> Series;
   std::unique_ptr<TFlightTrack> Track;  // when asked for
+  std::shared_ptr<const std::vector<TFlightEvent>> Events;
   std::vector<std::pair<std::string, std::string>> Summary;
 };
 

@@ -95,6 +95,13 @@ void TFlightPathView::UpdateFrame() {
   FMapImage = QImage();
 }
 
+void TFlightPathView::SetMarks(std::vector<TTrackMark> Marks) {
+  if (Marks == FMarks) return;
+  FMarks = std::move(Marks);
+  FTrackImage = QImage();
+  update();
+}
+
 void TFlightPathView::SetMapShown(bool Shown) {
   if (Shown == FMapShown) return;
   FMapShown = Shown;
@@ -173,6 +180,7 @@ QImage TFlightPathView::DrawTrackImage() const {
   const TPathFrame deviceFrame = MapDrawn() ? TPathFrame(FTrack->Extent(), deviceArea, FFrame.PixelsPerMetre() * ratio)
                                             : TPathFrame(FTrack->Extent(), deviceArea);
   QImage image = DrawTrack(*FTrack, deviceFrame, size() * ratio, kTrackColor);
+  DrawTrackMarks(image, *FTrack, deviceFrame, FMarks, kMarkRadius * ratio);
   image.setDevicePixelRatio(ratio);
   return image;
 }

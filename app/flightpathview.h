@@ -1,6 +1,6 @@
 // The flight path pane: the track seen from above in metres around home, north up, with a scale
 // bar and a north arrow below it, home and the last position marked, and a mark on the record
-// under the chart's cursor.
+// under the chart's cursor. Marks of the caller's (the flight's events) are dots on the track.
 //
 // The track is drawn once into an image for the pane's size; a paint only copies that image and
 // draws the marks, so moving the cursor mark costs a small repaint. The pane reports mouse moves;
@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "app/flighttrack.h"
 #include "app/pathmap.h"
@@ -45,6 +46,13 @@ class TFlightPathView : public QWidget {
   // Marks the record under the chart's cursor; -1 (or a record without a position) shows no mark.
   void SetCursorRecord(ptrdiff_t Index);
   ptrdiff_t CursorRecord() const { return FCursorRecord; }
+
+  // Dots on the track at these records, drawn with the track (so a cursor move never draws them
+  // again); none at first. They stay when another flight is shown: the caller sets its own.
+  void SetMarks(std::vector<TTrackMark> Marks);
+  const std::vector<TTrackMark>& Marks() const { return FMarks; }
+  // The radius of a mark's dot, in pixels.
+  static constexpr double kMarkRadius = 3.5;
 
   // The record whose position is nearest to Pos (pane pixels); -1 when no record has one.
   ptrdiff_t NearestRecord(QPoint Pos) const;
@@ -98,6 +106,7 @@ class TFlightPathView : public QWidget {
   TPathFrame FFrame;
   QImage FTrackImage;  // the track for the current size; null when it must be drawn again
   ptrdiff_t FCursorRecord = -1;
+  std::vector<TTrackMark> FMarks;
 
   bool FMapShown = false;
   TTileLoader* FTiles;

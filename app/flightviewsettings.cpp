@@ -11,6 +11,7 @@ namespace {
 const QString kSummaryKey = QStringLiteral("flight/summary");
 const QString kPathKey = QStringLiteral("flight/path");
 const QString kSeparateScalesKey = QStringLiteral("flight/separateScales");
+const QString kEventsKey = QStringLiteral("flight/events");
 const QString kChartSplitKey = QStringLiteral("flight/chartSplit");
 const QString kSideSplitKey = QStringLiteral("flight/sideSplit");
 const QString kWindowGeometryKey = QStringLiteral("window/geometry");
@@ -42,6 +43,7 @@ TFlightViewChoices ReadFlightViewChoices(QSettings& Settings) {
   choices.Summary = ReadChoice(Settings, kSummaryKey);
   choices.Path = ReadChoice(Settings, kPathKey);
   choices.SeparateScales = ReadChoice(Settings, kSeparateScalesKey);
+  choices.Events = ReadChoice(Settings, kEventsKey);
   choices.ChartSplit = Settings.value(kChartSplitKey).toByteArray();
   choices.SideSplit = Settings.value(kSideSplitKey).toByteArray();
   return choices;
@@ -51,6 +53,7 @@ void WriteFlightViewChoices(QSettings& Settings, const TFlightViewChoices& Choic
   Settings.setValue(kSummaryKey, Choices.Summary);
   Settings.setValue(kPathKey, Choices.Path);
   Settings.setValue(kSeparateScalesKey, Choices.SeparateScales);
+  Settings.setValue(kEventsKey, Choices.Events);
   Settings.setValue(kChartSplitKey, Choices.ChartSplit);
   Settings.setValue(kSideSplitKey, Choices.SideSplit);
 }

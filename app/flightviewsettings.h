@@ -14,8 +14,9 @@ struct TFlightViewChoices {
   bool Summary = false;
   bool Path = false;
   bool SeparateScales = false;
+  bool Events = false;    // the events pane, and the events marked on the chart and the path
   QByteArray ChartSplit;  // QSplitter::saveState of chart | side panes; empty for the default
-  QByteArray SideSplit;   // the same for path / summary
+  QByteArray SideSplit;   // the same for path / summary / events
 
   friend bool operator==(const TFlightViewChoices&, const TFlightViewChoices&) = default;
 };

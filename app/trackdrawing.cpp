@@ -1,9 +1,11 @@
 #include "app/trackdrawing.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <unordered_set>
 
 TPathFrame::TPathFrame(const TTrackExtent& Extent, const QRectF& Area) {
   const double spanEast = std::max(Extent.MaxEast - Extent.MinEast, kMinSpanMetres);
@@ -116,4 +118,26 @@ QImage DrawTrack(const TFlightTrack& Track, const TPathFrame& Frame, QSize Size,
     previousY = y;
   }
   return image;
+}
+
+void DrawTrackMarks(QImage& Image, const TFlightTrack& Track, const TPathFrame& Frame, std::span<const TTrackMark> Marks,
+                    double Radius) {
+  if (Marks.empty() || Image.isNull()) return;
+  QPainter painter(&Image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPen edge(QColor(255, 255, 255, 220), std::max(1.0, Radius / 3));
+  painter.setPen(edge);
+  const QRectF inside = QRectF(QPointF(0, 0), QSizeF(Image.size())).adjusted(-Radius, -Radius, Radius, Radius);
+  // A pixel and a colour drawn already, in one key.
+  std::unordered_set<uint64_t> drawn;
+  for (const TTrackMark& mark : Marks) {
+    if (mark.Record >= Track.Count() || !Track.HasPoint(mark.Record)) continue;
+    const QPointF centre = Frame.ToPixel(Track.East(mark.Record), Track.North(mark.Record));
+    if (!inside.contains(centre)) continue;
+    const uint64_t pixel = static_cast<uint64_t>(static_cast<uint32_t>(std::lround(centre.y()) + 0x8000)) << 16 |
+                           static_cast<uint32_t>(std::lround(centre.x()) + 0x8000);
+    if (!drawn.insert(pixel << 24 | (mark.Color.rgb() & 0xFFFFFF)).second) continue;
+    painter.setBrush(mark.Color);
+    painter.drawEllipse(centre, Radius, Radius);
+  }
 }

@@ -8,6 +8,8 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <cstddef>
+#include <span>
 
 #include "app/flighttrack.h"
 
@@ -52,3 +54,18 @@ TScaleBar ScaleBarFor(double PixelsPerMetre, double MaxPixels);
 // Size; a record without a position breaks the line. Every record is walked once and only the
 // pixels the line covers are written, so a million records draw in milliseconds.
 QImage DrawTrack(const TFlightTrack& Track, const TPathFrame& Frame, QSize Size, QColor Color);
+
+// A mark on the track at a record's point.
+struct TTrackMark {
+  size_t Record = 0;
+  QColor Color;
+
+  friend bool operator==(const TTrackMark&, const TTrackMark&) = default;
+};
+
+// Marks as small dots of Radius pixels with a light edge, in the order given (a later one over an
+// earlier one); a record without a point, or beyond the track, has none. A mark of the same colour
+// as one already drawn at the same pixel is left out: thousands of marks along a few hundred
+// pixels of track draw as fast as a few.
+void DrawTrackMarks(QImage& Image, const TFlightTrack& Track, const TPathFrame& Frame, std::span<const TTrackMark> Marks,
+                    double Radius);

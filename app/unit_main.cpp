@@ -33,6 +33,7 @@
 #include "app/chartseries.h"
 #include "app/elapsedtimeticker.h"
 #include "app/filedrop.h"
+#include "app/flighteventsview.h"
 #include "app/flightpathview.h"
 #include "app/flightsummaryview.h"
 #include "app/flightviewsettings.h"
@@ -93,6 +94,7 @@ TfrmMain::TfrmMain(QWidget* Parent)
   CreateChart();
   LoadProgress = new TLoadProgressView(FlyChart);
   CreateSidePanes();
+  CreateEventViews();
   CreatePanelRight();
   clientLayout->addWidget(SplitterChart, 1);
   clientLayout->addWidget(PanelRight);
@@ -345,8 +347,9 @@ void TfrmMain::CreateMenu() {
   mnuFlight = Named(MainMenu->addMenu(QStringLiteral("F&light")), "mnuFlight");
   mnuSummary = Named(mnuFlight->addAction(QStringLiteral("S&ummary")), "mnuSummary");
   mnuPath = Named(mnuFlight->addAction(QStringLiteral("&Path")), "mnuPath");
+  mnuEvents = Named(mnuFlight->addAction(QStringLiteral("&Events")), "mnuEvents");
   mnuSeparateScales = Named(mnuFlight->addAction(QStringLiteral("&Separate scales")), "mnuSeparateScales");
-  for (QAction* choice : {mnuSummary, mnuPath, mnuSeparateScales}) choice->setCheckable(true);
+  for (QAction* choice : {mnuSummary, mnuPath, mnuEvents, mnuSeparateScales}) choice->setCheckable(true);
   CreateMapMenu();
   mnuFlightExports = Named(mnuFlight->addSeparator(), "mnuFlightExports");
   mnuExportGPX = Named(mnuFlight->addAction(QStringLiteral("Export &GPX...")), "mnuExportGPX");
@@ -382,12 +385,15 @@ void TfrmMain::RestoreFlightView() {
   FRestoredSideSplit = choices.SideSplit;
   mnuSummary->setChecked(choices.Summary);
   mnuPath->setChecked(choices.Path);
+  mnuEvents->setChecked(choices.Events);
   mnuSeparateScales->setChecked(choices.SeparateScales);
   ShowSidePanes();
+  ShowEventMarks();
   if (choices.SeparateScales) FChartPanes->SetSeparate(true);
   // Connected after the restore: restoring is no choice of the user's to save again.
   connect(mnuSummary, &QAction::toggled, this, &TfrmMain::mnuSummaryClick);
   connect(mnuPath, &QAction::toggled, this, &TfrmMain::mnuPathClick);
+  connect(mnuEvents, &QAction::toggled, this, &TfrmMain::mnuEventsClick);
   connect(mnuSeparateScales, &QAction::toggled, this, &TfrmMain::mnuSeparateScalesClick);
   RestoreMap();
 }
@@ -473,12 +479,16 @@ void TfrmMain::FlightPathMouseMove(QObject* /*Sender*/, Qt::KeyboardModifiers /*
   const ptrdiff_t index = FlightPath->NearestRecord(QPoint(X, Y));
   if (index < 0 || static_cast<size_t>(index) >= SerMSL_Altitude->Count()) return;
   const size_t record = static_cast<size_t>(index);
-  const TValueHint hint = BuildValueHintAt({FSeries.begin(), FSeries.end()}, record, QLocale());
+  PutCursorOnRecord(record);
+  QToolTip::showText(FlightPath->mapToGlobal(QPoint(X, Y)), LabelHint->text(), FlightPath);
+}
+
+void TfrmMain::PutCursorOnRecord(size_t Record) {
+  const TValueHint hint = BuildValueHintAt({FSeries.begin(), FSeries.end()}, Record, QLocale());
   SetHintText(hint.Text);
-  QToolTip::showText(FlightPath->mapToGlobal(QPoint(X, Y)), hint.Text, FlightPath);
   // Every series holds every record: any of them gives the record's X.
-  SerLine->SetPosition(SerMSL_Altitude->XValue(record));
-  FlightPath->SetCursorRecord(index);
+  SerLine->SetPosition(SerMSL_Altitude->XValue(Record));
+  MarkCursorRecordOnPath();
   // The hint now shows this record: the next move over the chart must show its own, even at
   // the column the chart handled last.
   FLastX = std::numeric_limits<int32_t>::min();
@@ -504,9 +514,11 @@ void TfrmMain::mnuSeparateScalesClick(bool Checked) {
 void TfrmMain::ShowSidePanes() {
   const bool path = mnuPath->isChecked();
   const bool summary = mnuSummary->isChecked();
+  const bool events = mnuEvents->isChecked();
   FlightPath->setVisible(path);
   FlightSummary->setVisible(summary);
-  const bool side = path || summary;
+  FlightEvents->setVisible(events);
+  const bool side = path || summary || events;
   // Without a remembered split the side panes take the width they ask for.
   SplitterSide->setVisible(side);
   UpdateFlightPath();
@@ -534,6 +546,7 @@ TFlightViewChoices TfrmMain::FlightViewChoices() const {
   TFlightViewChoices choices;
   choices.Summary = mnuSummary->isChecked();
   choices.Path = mnuPath->isChecked();
+  choices.Events = mnuEvents->isChecked();
   choices.SeparateScales = mnuSeparateScales->isChecked();
   // Before the first show the splitters do not hold the remembered splits yet.
   choices.ChartSplit = FShown ? SplitterChart->saveState() : FRestoredChartSplit;
@@ -618,6 +631,7 @@ void TfrmMain::ShowLoadedFlight(TPreparedFlight& Prepared) {
   for (size_t s = 0; s < FSeries.size(); ++s) FSeries[s]->SetPoints(std::move(Prepared.Series[s]));
   FPathDrawn = Prepared.Track != nullptr;
   if (FPathDrawn) FlightPath->ShowTrack(std::move(Prepared.Track));
+  ShowFlightEvents(std::move(Prepared.Events));
   setWindowTitle(MainWindowTitle(FFlight.Name));
   FNavigator->ShowWholeFlight();
   FlyChart->replot();

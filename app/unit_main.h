@@ -5,7 +5,9 @@
 // The "Flight" menu adds ways to read the flight, all off until chosen and remembered between
 // runs: a summary pane, a flight path pane beside the chart (its mark follows the chart's cursor,
 // and the mouse over it moves the cursor), separate scales (each series in a pane of its own),
-// and a map under the flight path from a tile server the user may choose.
+// and a map under the flight path from a tile server the user may choose. "Events" lists the
+// flight's events in a pane of their own (choosing one puts the cursor on its record) and marks
+// them on the chart's time axis and on the path.
 #pragma once
 
 #include <QByteArray>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "app/filedialogs.h"
+#include "app/flighteventsview.h"
 #include "app/flightviewsettings.h"
 #include "base/messagelog.h"
 #include "export/flight.h"
@@ -38,6 +41,7 @@ class QPushButton;
 class QScrollArea;
 class QSettings;
 class QSplitter;
+class TChartEventMarks;
 class TChartLegend;
 class TChartNavigator;
 class TChartPanes;
@@ -103,6 +107,7 @@ class TfrmMain : public QMainWindow {
   QSplitter* SplitterSide;   // the flight path over the flight summary
   TFlightPathView* FlightPath;
   TFlightSummaryView* FlightSummary;
+  TFlightEventsView* FlightEvents;
   QWidget* PanelRight;
   QWidget* PanelBTN;
   QPushButton* btnLoad;
@@ -132,6 +137,7 @@ class TfrmMain : public QMainWindow {
   QMenu* mnuFlight;
   QAction* mnuSummary;
   QAction* mnuPath;
+  QAction* mnuEvents;  // the events pane and the events' marks
   QAction* mnuSeparateScales;
   QAction* mnuMap;  // the map under the flight path
   QAction* mnuMapSource;
@@ -146,6 +152,9 @@ class TfrmMain : public QMainWindow {
   const std::array<TLineSeries*, 6>& Series() const { return FSeries; }
   // Where the series are drawn: one chart or stacked panes.
   TChartPanes* ChartPanes() const { return FChartPanes; }
+  // The loaded flight's events (null before the first load), and their marks on the chart.
+  const TFlightEventList& FlightEventList() const { return FEvents; }
+  TChartEventMarks* ChartEventMarks() const { return FEventMarks; }
 
  public slots:
   void FormCreate();
@@ -160,6 +169,8 @@ class TfrmMain : public QMainWindow {
   void FlightPathMouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
   void mnuSummaryClick(bool Checked);
   void mnuPathClick(bool Checked);
+  void mnuEventsClick(bool Checked);
+  void FlightEventChosen(int64_t Record);
   void mnuSeparateScalesClick(bool Checked);
   void mnuMapClick(bool Checked);
   void mnuMapSourceClick();
@@ -214,6 +225,16 @@ class TfrmMain : public QMainWindow {
   TFlightViewChoices FlightViewChoices() const;
   void SaveFlightViewChoices();
 
+  // The flight's events: found once a load (ShowFlightEvents takes them), listed in their pane and
+  // marked on the chart and the path while "Events" is on.
+  void CreateEventViews();
+  void ShowFlightEvents(TFlightEventList Events);
+  void ShowEventMarks();
+  // The cursor, the hint and the path's mark on Record, as the mouse over the chart puts them.
+  void PutCursorOnRecord(size_t Record);
+  // Pans a zoomed chart, keeping its zoom, so that Record is in view; true when it moved.
+  bool BringRecordIntoView(size_t Record);
+
   // The map under the flight path: its commands, their restore and their settings.
   void CreateMapMenu();
   void RestoreMap();
@@ -233,6 +254,8 @@ class TfrmMain : public QMainWindow {
   std::unique_ptr<QSettings> FSettings;
   std::map<QString, TSaveFolder> FSaveFolders;  // by dialog name
   TFlight FFlight;                        // named as the file system names its log
+  TFlightEventList FEvents;               // FFlight's events
+  TChartEventMarks* FEventMarks = nullptr;  // owned by the chart
   std::unique_ptr<TFlightReport> FReport;  // FFlight's report, in TABUL
   bool FPathDrawn = true;                 // the path pane shows FFlight's track
   bool FMapPrivacyNoted = false;          // the message log said once what the map tells the tile server

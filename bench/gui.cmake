@@ -1,5 +1,5 @@
 # bench_gui: the main window with long flights: loading, full chart redraw, redraw after a pan,
-# and mouse move to repainted hint and cursor line.
+# and mouse move to repainted hint and cursor line; the flight panes, the map and the Events pane.
 if(TARGET ventorel_gui)
   if(NOT TARGET benchmark::benchmark)
     find_package(benchmark REQUIRED)

@@ -5,9 +5,11 @@
 // scales" and "Path"): loading, a full redraw of the stacked panes and of the path, and mouse
 // moves over the chart and over the path. With the map under the path (tiles from a server on the
 // loopback, held in memory): a full redraw of the path, a mouse move over it, and switching the map
-// on until every tile is there. Runs on a 1920 x 1080 offscreen screen unless QT_QPA_PLATFORM says
-// otherwise (for example xcb under Xvfb); the window's settings go to a temporary folder, never to
-// the user's.
+// on until every tile is there. With the Events pane on and a flight whose mode flips at every
+// record (as many events as records): a mouse move over the chart, choosing an event in the pane
+// (a zoomed chart panned to it), and a full redraw with the events marked. Runs on a 1920 x 1080
+// offscreen screen unless QT_QPA_PLATFORM says otherwise (for example xcb under Xvfb); the window's
+// settings go to a temporary folder, never to the user's.
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
@@ -29,6 +31,7 @@
 
 #include "app/chartcursor.h"
 #include "app/chartseries.h"
+#include "app/flighteventsview.h"
 #include "app/flightpathview.h"
 #include "app/tileloader.h"
 #include "app/unit_main.h"
@@ -74,27 +77,46 @@ QString FlightLog(int Records) {
 
 // The window's remembered choices: none (a first run) or the flight panes on. Each has a folder
 // of its own, so that turning the panes on for one benchmark leaves the others' first run alone.
-enum class TPanes { None, SeparateScalesAndPath };
+enum class TPanes { None, SeparateScalesAndPath, EventsAndPath, EventsPathAndSeparateScales };
 
-std::unique_ptr<TfrmMain> NewWindow(int Records, TPanes Panes) {
-  const QString folder = Panes == TPanes::None ? QStringLiteral("plain") : QStringLiteral("panes");
+// A flight of Records records whose flight mode flips at every record: Records - 1 mode changes,
+// and the flight's extremes.
+QString FlickeringLog(int Records) {
+  static std::map<int, QString> logs;
+  auto& path = logs[Records];
+  if (path.isEmpty()) {
+    TFlightGenOptions options;
+    options.Records = Records;
+    std::vector<TFlyOSDRecord> records = GenerateFlightRecords(options);
+    for (size_t i = 0; i < records.size(); ++i) records[i].FlyMode = static_cast<uint8_t>(2 + i % 2);
+    const std::string bytes = EncodeFlightLog(options, records);
+    path = QDir(LogDir().path()).filePath(QStringLiteral("flicker%1.r").arg(Records));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  }
+  return path;
+}
+
+std::unique_ptr<TfrmMain> NewWindow(int Records, TPanes Panes, bool Flickering = false) {
+  const QString folder = QStringLiteral("panes%1").arg(static_cast<int>(Panes));
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir(LogDir().path()).filePath(folder));
   auto window = std::make_unique<TfrmMain>();
   // Map tiles, where a benchmark shows them, are cached here too.
   window->FlightPath->MapTiles().SetCacheDirectory(QDir(LogDir().path()).filePath(QStringLiteral("tiles")));
-  window->SetFileDialogRunner(std::make_unique<TFixedLog>(FlightLog(Records)));
+  window->SetFileDialogRunner(std::make_unique<TFixedLog>(Flickering ? FlickeringLog(Records) : FlightLog(Records)));
   window->show();
-  if (Panes == TPanes::SeparateScalesAndPath) {
-    window->mnuSeparateScales->setChecked(true);
-    window->mnuPath->setChecked(true);
-  }
+  if (Panes != TPanes::None) window->mnuPath->setChecked(true);
+  window->mnuSeparateScales->setChecked(Panes == TPanes::SeparateScalesAndPath ||
+                                        Panes == TPanes::EventsPathAndSeparateScales);
+  window->mnuEvents->setChecked(Panes == TPanes::EventsAndPath || Panes == TPanes::EventsPathAndSeparateScales);
   QApplication::processEvents();
   return window;
 }
 
 // A shown main window at its default size with the flight of Records records loaded.
-std::unique_ptr<TfrmMain> LoadedWindow(int Records, TPanes Panes = TPanes::None) {
-  auto window = NewWindow(Records, Panes);
+std::unique_ptr<TfrmMain> LoadedWindow(int Records, TPanes Panes = TPanes::None, bool Flickering = false) {
+  auto window = NewWindow(Records, Panes, Flickering);
   window->btnLoadClick();
   QApplication::processEvents();
   return window;
@@ -330,6 +352,96 @@ void BM_PathMouseMove(benchmark::State& State) {
   if (window->LabelHint->text().isEmpty()) State.SkipWithError("no hint");
 }
 BENCHMARK(BM_PathMouseMove)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+// ---- the Events pane on, a flight with as many events as records (range(0)); range(1) is 1 for
+// separate scales, 0 for one chart
+
+void EventsArgs(benchmark::internal::Benchmark* Bench) {
+  for (int separate : {0, 1})
+    for (int events : {10000, 100000}) Bench->Args({events + 1, separate});
+  Bench->ArgNames({"records", "separate"});
+}
+
+std::unique_ptr<TfrmMain> LoadedEventsWindow(const benchmark::State& State) {
+  const TPanes panes = State.range(1) ? TPanes::EventsPathAndSeparateScales : TPanes::EventsAndPath;
+  auto window = LoadedWindow(static_cast<int>(State.range(0)), panes, true);
+  QApplication::processEvents();
+  return window;
+}
+
+bool EventsShown(const TfrmMain& Window, benchmark::State& State) {
+  const TFlightEventList& events = Window.FlightEvents->Events();
+  if (!events || events->size() < static_cast<size_t>(State.range(0) - 1) || !Window.FlightEvents->isVisible()) {
+    State.SkipWithError("the events are not shown");
+    return false;
+  }
+  State.counters["events"] = static_cast<double>(events->size());
+  return true;
+}
+
+// A mouse move over the chart (the middle pane in separate scales) until the hint, the cursor
+// line and the path's mark are painted, the events marked on the chart and the path.
+void BM_EventsMouseMove(benchmark::State& State) {
+  auto window = LoadedEventsWindow(State);
+  if (!EventsShown(*window, State)) return;
+  QCustomPlot* chart = window->FlyChart;
+  const QRect area = chart->axisRect(chart->axisRectCount() / 2)->rect();
+  int x = area.left() + 1;
+  const int y = area.center().y();
+  for (auto _ : State) {
+    x = x + 7 < area.right() ? x + 7 : area.left() + 1;
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), chart->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(chart, &move);
+    QApplication::processEvents();
+  }
+  if (window->FlightPath->CursorRecord() < 0) State.SkipWithError("no mark on the path");
+}
+BENCHMARK(BM_EventsMouseMove)->Apply(EventsArgs)->Unit(benchmark::kMicrosecond);
+
+// Choosing an event in the pane until the pane, the hint, the cursor line and the path's mark
+// are painted. The chart shows a fiftieth of the flight and the events are chosen far apart, so
+// that nearly every choice pans the chart (a replot with the series decimated anew and the
+// marks drawn again); "panned" is the share of the choices that did.
+void BM_EventsChoose(benchmark::State& State) {
+  auto window = LoadedEventsWindow(State);
+  if (!EventsShown(*window, State)) return;
+  TFlightEventsView* pane = window->FlightEvents;
+  QCPAxis* axis = window->FlyChart->xAxis;
+  const QCPRange whole = axis->range();
+  axis->setRange(whole.lower, whole.lower + whole.size() / 50);
+  window->FlyChart->replot();
+  QApplication::processEvents();
+  const int rows = pane->model()->rowCount();
+  int row = 0;
+  double panned = 0;
+  for (auto _ : State) {
+    row = (row + rows / 7 + 13) % rows;
+    const QCPRange before = axis->range();
+    pane->ChooseRow(row);
+    QApplication::processEvents();
+    panned += axis->range() != before;
+  }
+  if (pane->currentIndex().row() != row) State.SkipWithError("the event was not chosen");
+  State.counters["panned"] = panned / static_cast<double>(State.iterations());
+}
+BENCHMARK(BM_EventsChoose)->Apply(EventsArgs)->Unit(benchmark::kMicrosecond);
+
+// Everything drawn again with the events marked: the chart replotted at once and the path
+// repainted after a resize (its track and dots drawn anew).
+void BM_EventsFullRedraw(benchmark::State& State) {
+  auto window = LoadedEventsWindow(State);
+  if (!EventsShown(*window, State)) return;
+  TFlightPathView* path = window->FlightPath;
+  const QSize size = path->size();
+  int step = 0;
+  for (auto _ : State) {
+    window->FlyChart->replot(QCustomPlot::rpImmediateRefresh);
+    path->resize(size.width() - (++step & 1), size.height());
+    path->repaint();
+  }
+}
+BENCHMARK(BM_EventsFullRedraw)->Apply(EventsArgs)->Unit(benchmark::kMillisecond);
 
 // The tile server of the map benchmarks, on the loopback, and a disk cache of their own.
 // Made on first use, gone with the application (see main).

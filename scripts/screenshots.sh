@@ -7,6 +7,7 @@
 #   docs/screenshot.png          the single chart with the value cursor and its hint, scale 1
 #   docs/screenshot-flight.png   separate scales, the path and the summary, scale 1
 #   docs/window-scale2.png       the same at scale 2 (QT_SCALE_FACTOR=2)
+#   docs/screenshot-events.png   the path and the events pane, an event chosen, scale 1
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
@@ -22,4 +23,5 @@ shot() {  # SCREEN SCALE ARGUMENTS...
 shot offscreen-1600x1000.json 1 "$root/docs/screenshot.png"
 shot offscreen-1600x1000.json 1 --flight "$root/docs/screenshot-flight.png"
 shot offscreen-1600x1000.json 2 --flight "$root/docs/window-scale2.png"
-echo "docs/screenshot.png, docs/screenshot-flight.png, docs/window-scale2.png"
+shot offscreen-1600x1000.json 1 --events "$root/docs/screenshot-events.png"
+echo "docs/screenshot.png, docs/screenshot-flight.png, docs/window-scale2.png, docs/screenshot-events.png"

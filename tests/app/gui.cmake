@@ -16,7 +16,7 @@ if(TARGET ventorel_gui)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_environment}" TIMEOUT 600)
   endfunction()
 
-  foreach(_gui_test mainwindow chart about flight flightparts windowfit flightlayout map loading)
+  foreach(_gui_test mainwindow chart about flight flightparts windowfit flightlayout map loading events)
     add_executable(test_gui_${_gui_test}
       ${CMAKE_CURRENT_LIST_DIR}/test_gui_${_gui_test}.cpp
       ${CMAKE_CURRENT_LIST_DIR}/guitestutil.h)
@@ -25,7 +25,7 @@ if(TARGET ventorel_gui)
     target_compile_definitions(test_gui_${_gui_test} PRIVATE VENTOREL_PROGRAM="$<TARGET_FILE:ventorel>")
     ventorel_warnings(test_gui_${_gui_test})
   endforeach()
-  foreach(_gui_test mainwindow chart about flight flightparts map loading)
+  foreach(_gui_test mainwindow chart about flight flightparts map loading events)
     ventorel_add_gui_test(test_gui_${_gui_test} test_gui_${_gui_test} SCREEN offscreen-1920x1080.json)
   endforeach()
   # The window on a 1600 x 1000 screen, as it is and scaled by 2 (an 800 x 500 screen to the window).

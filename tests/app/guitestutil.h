@@ -1,4 +1,5 @@
-// Shared pieces of the window tests: generated logs on disk and file dialogs answered by the test.
+// Shared pieces of the window tests: generated logs on disk, file dialogs answered by the test, and
+// the hint a record shows.
 #pragma once
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/filedialogs.h"
+#include "flightlog/flydisplay.h"
 #include "tools/flightgen.h"
 
 // Answers the window's file dialogs from a queue; an empty queue cancels.
@@ -68,4 +70,15 @@ inline QString WriteFlight(const QDir& Dir, const QString& Name, int32_t Records
   const QString Path = Dir.filePath(Name);
   WriteBytes(Path, GenerateFlightLog(Options));
   return Path;
+}
+
+// The hint text of one record with every series shown, as the chart shows it (C locale).
+inline QString HintOf(const TFlyOSDRecord& Record) {
+  const double values[] = {ShownAltitude(Record), ShownSpeed(Record),    ShownBatVol(Record),
+                           ShownBatCur(Record),   ShownBatVideo(Record), static_cast<double>(ShownTemperature(Record))};
+  const char* const titles[] = {"MSL Altitude", "Speed", "SysBatVoltage", "SysBatCur", "SysBatVideo", "Temperature"};
+  QString text;
+  for (size_t s = 0; s < 6; ++s)
+    text += QStringLiteral(" %1=%2\r\n").arg(QLatin1String(titles[s]), QString::number(values[s], 'g', 15));
+  return text;
 }

@@ -7,6 +7,9 @@
 //                                           between them dragged so that every summary line shows;
 //                                           the hint in the right panel only, no tooltip over the
 //                                           panes' titles
+//   ventorel_screenshots --events OUT.png   the path and the events: the start of the return chosen
+//                                           in the events pane, the cursor and the path's mark on
+//                                           it, the events marked on the chart and the path
 //
 // The user's settings are not read or written: the window keeps its settings in a folder of its own.
 #include <qcustomplot.h>
@@ -20,20 +23,24 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "app/flighteventsview.h"
 #include "app/flightsummaryview.h"
 #include "app/flightviewsettings.h"
 #include "app/unit_main.h"
+#include "export/flightevents.h"
 #include "tests/app/guitestutil.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QStringList arguments = QApplication::arguments().mid(1);
   const bool flight = arguments.removeAll(QStringLiteral("--flight")) > 0;
-  if (arguments.size() != 1) {
-    std::fputs("usage: ventorel_screenshots [--flight] OUT.png\n", stderr);
+  const bool events = arguments.removeAll(QStringLiteral("--events")) > 0;
+  if (arguments.size() != 1 || (flight && events)) {
+    std::fputs("usage: ventorel_screenshots [--flight | --events] OUT.png\n", stderr);
     return 2;
   }
   QTemporaryDir settingsDir;
@@ -42,6 +49,8 @@ int main(int argc, char* argv[]) {
   {
     TFlightViewChoices choices;
     choices.Summary = choices.Path = choices.SeparateScales = flight;
+    choices.Path = choices.Path || events;
+    choices.Events = events;
     WriteFlightViewChoices(*OpenWindowSettings(), choices);
   }
   TFlightGenOptions options;
@@ -63,6 +72,17 @@ int main(int argc, char* argv[]) {
   const QPointF at(pane->left() + pane->width() * 0.53, chart->height() * 0.45);
   QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(chart, &move);
+  if (events) {
+    // The return home chosen: the first change to mode 3.
+    QToolTip::hideText();
+    const std::vector<TFlightEvent>& list = *window.FlightEvents->Events();
+    const auto chosen = std::find_if(list.begin(), list.end(), [](const TFlightEvent& Event) {
+      return Event.Kind == TFlightEventKind::Mode && Event.To == 3;
+    });
+    if (chosen == list.end()) return 1;
+    window.FlightEvents->setFocus();
+    window.FlightEvents->ChooseRow(static_cast<int>(chosen - list.begin()));
+  }
   if (flight) {
     QToolTip::hideText();
     QSplitter* side = window.SplitterSide;

@@ -26,7 +26,6 @@
 #include "app/unit_main.h"
 #include "export/flightsummary.h"
 #include "export/summarytext.h"
-#include "flightlog/flydisplay.h"
 #include "tests/app/guitestutil.h"
 #include "tests/app/settingslocation.h"
 
@@ -83,17 +82,6 @@ struct TSquareFlight {
     return path;
   }
 };
-
-// The hint text of one record, as the chart shows it (C locale).
-QString HintOf(const TFlyOSDRecord& Record) {
-  const double values[] = {ShownAltitude(Record), ShownSpeed(Record),    ShownBatVol(Record),
-                           ShownBatCur(Record),   ShownBatVideo(Record), static_cast<double>(ShownTemperature(Record))};
-  const char* const titles[] = {"MSL Altitude", "Speed", "SysBatVoltage", "SysBatCur", "SysBatVideo", "Temperature"};
-  QString text;
-  for (size_t s = 0; s < 6; ++s)
-    text += QStringLiteral(" %1=%2\r\n").arg(QLatin1String(titles[s]), QString::number(values[s], 'g', 15));
-  return text;
-}
 
 void SendMouseMove(QWidget* Target, QPointF Pos, Qt::MouseButtons Buttons = Qt::NoButton) {
   QMouseEvent move(QEvent::MouseMove, Pos, Target->mapToGlobal(Pos), Qt::NoButton, Buttons, Qt::NoModifier);
@@ -158,7 +146,7 @@ class TestFlight : public QObject {
     FSettings.reset();
   }
 
-  // File, Flight, ?: the three checkable commands, off, the map's commands and room for the
+  // File, Flight, ?: the four checkable commands, off, the map's commands and room for the
   // flight's exports.
   void flightMenu() {
     TfrmMain& w = *FWindow;
@@ -166,14 +154,17 @@ class TestFlight : public QObject {
              (QList<QAction*>{w.mnuFile->menuAction(), w.mnuFlight->menuAction(), w.mnuHelp->menuAction()}));
     QCOMPARE(Caption(w.mnuFlight->title()), QStringLiteral("Flight"));
     const QList<QAction*> items = w.mnuFlight->actions();
-    QVERIFY(items.size() >= 6);
-    QCOMPARE(items.mid(0, 6), (QList<QAction*>{w.mnuSummary, w.mnuPath, w.mnuSeparateScales, w.mnuMap, w.mnuMapSource,
-                                               w.mnuFlightExports}));
+    QVERIFY(items.size() >= 7);
+    QCOMPARE(items.mid(0, 7), (QList<QAction*>{w.mnuSummary, w.mnuPath, w.mnuEvents, w.mnuSeparateScales, w.mnuMap,
+                                               w.mnuMapSource, w.mnuFlightExports}));
     QVERIFY(w.mnuFlightExports->isSeparator());
     const struct {
       QAction* Action;
       const char* Caption;
-    } commands[] = {{w.mnuSummary, "Summary"}, {w.mnuPath, "Path"}, {w.mnuSeparateScales, "Separate scales"}};
+    } commands[] = {{w.mnuSummary, "Summary"},
+                    {w.mnuPath, "Path"},
+                    {w.mnuEvents, "Events"},
+                    {w.mnuSeparateScales, "Separate scales"}};
     for (const auto& command : commands) {
       QCOMPARE(Caption(command.Action->text()), QLatin1String(command.Caption));
       QVERIFY(command.Action->isCheckable());
@@ -184,6 +175,7 @@ class TestFlight : public QObject {
     QVERIFY(!w.SplitterSide->isVisible());
     QVERIFY(!w.FlightPath->isVisible());
     QVERIFY(!w.FlightSummary->isVisible());
+    QVERIFY(!w.FlightEvents->isVisible());
     QCOMPARE(w.FlyChart->axisRectCount(), 1);
     QCOMPARE(w.FlyChart->width(), w.centralWidget()->width() - w.PanelRight->width());
   }

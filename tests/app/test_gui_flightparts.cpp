@@ -483,7 +483,7 @@ class TestFlightParts : public QObject {
       QSettings settings(file, QSettings::IniFormat);
       QCOMPARE(ReadFlightViewChoices(settings), TFlightViewChoices{});  // nothing kept: all off
       TFlightViewChoices choices;
-      choices.Path = choices.SeparateScales = true;
+      choices.Path = choices.SeparateScales = choices.Events = true;
       choices.ChartSplit = QByteArray("\x00\x01split", 7);
       WriteFlightViewChoices(settings, choices);
       QCOMPARE(ReadFlightViewChoices(settings), choices);
@@ -493,7 +493,9 @@ class TestFlightParts : public QObject {
       settings.setValue(QStringLiteral("flight/path"), QStringLiteral("banana"));
       settings.setValue(QStringLiteral("flight/summary"), 7);
       settings.setValue(QStringLiteral("flight/separateScales"), QStringLiteral("TRUE"));
+      settings.setValue(QStringLiteral("flight/events"), QStringLiteral("yes"));
       const TFlightViewChoices choices = ReadFlightViewChoices(settings);
+      QVERIFY(!choices.Events);
       QVERIFY(!choices.Path);
       QVERIFY(!choices.Summary);
       QVERIFY(choices.SeparateScales);

@@ -486,14 +486,14 @@ class TestMap : public QObject {
     }
   }
 
-  // "Map" and "Map source..." follow the three choices, off on a first run; the first switch-on
+  // "Map" and "Map source..." follow the four choices, off on a first run; the first switch-on
   // for these settings says once what the tile requests tell the server.
   void mapCommandsAndPrivacyNote() {
     OpenWindow();
     TfrmMain& w = *FWindow;
     const QList<QAction*> items = w.mnuFlight->actions();
-    QCOMPARE(items.mid(0, 6), (QList<QAction*>{w.mnuSummary, w.mnuPath, w.mnuSeparateScales, w.mnuMap, w.mnuMapSource,
-                                               w.mnuFlightExports}));
+    QCOMPARE(items.mid(0, 7), (QList<QAction*>{w.mnuSummary, w.mnuPath, w.mnuEvents, w.mnuSeparateScales, w.mnuMap,
+                                               w.mnuMapSource, w.mnuFlightExports}));
     QCOMPARE(Caption(w.mnuMap->text()), QStringLiteral("Map"));
     QCOMPARE(Caption(w.mnuMapSource->text()), QStringLiteral("Map source..."));
     QVERIFY(w.mnuMap->isCheckable() && !w.mnuMap->isChecked());
