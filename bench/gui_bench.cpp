@@ -333,22 +333,27 @@ void BM_MouseMoveFlightPanes(benchmark::State& State) {
 }
 BENCHMARK(BM_MouseMoveFlightPanes)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
+// One mouse move over the path per iteration: a walk over the whole pane, on and off the track,
+// row after row.
+void WalkTheMouseOver(benchmark::State& State, TFlightPathView* Path) {
+  const QRect area = Path->rect().adjusted(10, 10, -10, -10);
+  int x = area.left(), y = area.top();
+  for (auto _ : State) {
+    x += 7;
+    if (x > area.right()) x = area.left(), y = y + 11 > area.bottom() ? area.top() : y + 11;
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), Path->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Path, &move);
+    QApplication::processEvents();
+  }
+}
+
 // A mouse move over the path: the nearest of all records found, the chart's cursor, the hint
 // and the path's mark painted.
 void BM_PathMouseMove(benchmark::State& State) {
   auto window = LoadedWindow(static_cast<int>(State.range(0)), TPanes::SeparateScalesAndPath);
   TFlightPathView* path = window->FlightPath;
-  const QRect area = path->rect().adjusted(10, 10, -10, -10);
-  // A walk over the whole pane, on and off the track, row after row.
-  int x = area.left(), y = area.top();
-  for (auto _ : State) {
-    x += 7;
-    if (x > area.right()) x = area.left(), y = y + 11 > area.bottom() ? area.top() : y + 11;
-    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), path->mapToGlobal(QPointF(x, y)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(path, &move);
-    QApplication::processEvents();
-  }
+  WalkTheMouseOver(State, path);
   if (window->LabelHint->text().isEmpty()) State.SkipWithError("no hint");
 }
 BENCHMARK(BM_PathMouseMove)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
@@ -506,16 +511,7 @@ BENCHMARK(BM_PathMapRedraw)->Apply(Sizes);
 void BM_PathMapMouseMove(benchmark::State& State) {
   auto window = LoadedWindowOnMap(static_cast<int>(State.range(0)));
   TFlightPathView* path = window->FlightPath;
-  const QRect area = path->rect().adjusted(10, 10, -10, -10);
-  int x = area.left(), y = area.top();
-  for (auto _ : State) {
-    x += 7;
-    if (x > area.right()) x = area.left(), y = y + 11 > area.bottom() ? area.top() : y + 11;
-    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), path->mapToGlobal(QPointF(x, y)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(path, &move);
-    QApplication::processEvents();
-  }
+  WalkTheMouseOver(State, path);
   if (window->LabelHint->text().isEmpty() || !path->MapDrawn()) State.SkipWithError("no hint or no map");
 }
 BENCHMARK(BM_PathMapMouseMove)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
