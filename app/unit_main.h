@@ -113,6 +113,7 @@ class TfrmMain : public QMainWindow {
   TFileDialog SDKML;
   TFileDialog SDGPX;
   TFileDialog SDCSV;
+  TFileDialog SDHTML;
   std::unique_ptr<TTABULON> TABUL;
   QMenuBar* MainMenu;
   QMenu* mnuFile;
@@ -130,6 +131,7 @@ class TfrmMain : public QMainWindow {
   QAction* mnuFlightExports;  // the separator before the flight's export commands
   QAction* mnuExportGPX;
   QAction* mnuExportCSV;
+  QAction* mnuExportHTML;
   QMenu* mnuHelp;
   QAction* mnuAbout;
 
@@ -156,6 +158,7 @@ class TfrmMain : public QMainWindow {
   void mnuMapSourceClick();
   void mnuExportGPXClick();
   void mnuExportCSVClick();
+  void mnuExportHTMLClick();
   void mnuAboutClick();
   void mnuCloseClick();
 

@@ -7,7 +7,9 @@
 //   ventorel-export --summary [--json | --csv] LOG...
 //                                       a flight summary per log
 //   ventorel-export --help | --version
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,11 @@ std::string UsageFooter() {
       "Forms:\n"
       "  ventorel-export LOG.r OUTPUT...\n"
       "      Converts one log; each OUTPUT is written in the format its extension names:\n";
+  size_t width = 0;
+  for (const TFlightFormatInfo& format : FlightFormats()) width = std::max(width, std::strlen(format.Key));
   for (const TFlightFormatInfo& format : FlightFormats())
-    text += std::string("        .") + format.Key + "  " + format.Description + "\n";
+    text += std::string("        .") + format.Key + std::string(width - std::strlen(format.Key) + 2, ' ') +
+            format.Description + "\n";
   text +=
       "  ventorel-export --to FORMATS [--out-dir DIR] [--jobs N] LOG...\n"
       "      Converts many logs to the formats of the comma list FORMATS (for example xml,gpx).\n"
@@ -48,7 +53,8 @@ std::string UsageFooter() {
       "Exit code: 0 when every log was converted and every output written, 1 when a log failed or an\n"
       "output could not be written (the other logs and outputs are still done), 2 on bad usage.\n"
       "\n"
-      "Example: ventorel-export --to xml,kml --out-dir reports flights/*.r\n";
+      "Examples: ventorel-export --to xml,kml --out-dir reports flights/*.r\n"
+      "          ventorel-export flight.r flight.html    (a page to share: opens offline in any browser)\n";
   return text;
 }
 
