@@ -322,7 +322,7 @@ void AppendPath(std::string& Out, const TPagePath& Path, const TPageEventMarks& 
   Out += ' ';
   AppendInt(Out, side);
   Out += ' ';
-  AppendInt(Out, side);
+  AppendInt(Out, side + at(0.1));  // the track's square and the key's strip under it
   Out += "\" role=\"img\" aria-label=\"The flight path seen from above, north up\">";
 
   Out += "<path class=\"track\" d=\"";
@@ -360,11 +360,22 @@ void AppendPath(std::string& Out, const TPagePath& Path, const TPageEventMarks& 
   Out += "<path class=\"path-cursor\" d=\"M0 0h0\" visibility=\"hidden\"/>"
          "<path class=\"path-cursor\" d=\"M0 0h0\" visibility=\"hidden\"/>";
 
-  // The scale bar, bottom left, at most a quarter of the side; north, top right.
+  // Under the track, on a strip of its own that no track crosses: the scale bar (at most a quarter
+  // of the side) on the left, north on the right.
+  const int64_t stripTop = top + side, strip = at(0.1);
+  const int64_t fontSize = std::max<int64_t>(at(0.04), 1);
+  Out += "<rect class=\"key-strip\" x=\"";
+  AppendInt(Out, left);
+  Out += "\" y=\"";
+  AppendInt(Out, stripTop);
+  Out += "\" width=\"";
+  AppendInt(Out, side);
+  Out += "\" height=\"";
+  AppendInt(Out, strip);
+  Out += "\"/>";
   const double barMetres = NiceBelow(static_cast<double>(side) / 10 / 4);
   const int64_t barLength = std::llround(barMetres * 10);
-  const int64_t barX = left + at(0.05), barY = top + at(0.95), tick = at(0.015);
-  const int64_t fontSize = std::max<int64_t>(at(0.038), 1);
+  const int64_t barX = left + at(0.04), barY = stripTop + at(0.065), tick = at(0.02);
   Out += "<path class=\"scale\" d=\"";
   {
     TSvgPathText bar(Out);
@@ -374,28 +385,28 @@ void AppendPath(std::string& Out, const TPagePath& Path, const TPageEventMarks& 
     bar.VerticalTo(barY - tick);
   }
   Out += "\"/><text x=\"";
-  AppendInt(Out, barX);
+  AppendInt(Out, barX + barLength + at(0.02));
   Out += "\" y=\"";
-  AppendInt(Out, barY - tick - at(0.012));
+  AppendInt(Out, barY);
   Out += "\" font-size=\"";
   AppendInt(Out, fontSize);
   Out += "\">";
   Out += DistanceText(barMetres);
-  const int64_t northX = left + at(0.93), northTop = top + at(0.04);
+  const int64_t northX = left + side - at(0.08), arrowTop = stripTop + at(0.02), arrowBottom = stripTop + at(0.075);
   Out += "</text><path d=\"";
   {
     TSvgPathText arrow(Out);
-    arrow.MoveTo(northX, northTop);
-    arrow.LineTo(northX - at(0.02), northTop + at(0.055));
-    arrow.LineTo(northX + at(0.02), northTop + at(0.055));
+    arrow.MoveTo(northX, arrowTop);
+    arrow.LineTo(northX - at(0.015), arrowBottom);
+    arrow.LineTo(northX + at(0.015), arrowBottom);
   }
   Out += "z\"/><text x=\"";
-  AppendInt(Out, northX);
+  AppendInt(Out, northX + at(0.025));
   Out += "\" y=\"";
-  AppendInt(Out, northTop + at(0.055) + fontSize);
+  AppendInt(Out, arrowBottom);
   Out += "\" font-size=\"";
   AppendInt(Out, fontSize);
-  Out += "\" text-anchor=\"middle\">N</text></svg>\n";
+  Out += "\">N</text></svg>\n";
   Out += "<p class=\"legend\"><span class=\"key key-home\"></span>home<span class=\"key key-last\"></span>last "
          "position<span class=\"key key-event\"></span>events \xC2\xB7 metres east and north of home</p>\n</section>\n";
 }
