@@ -9,10 +9,7 @@
 //   first 100,000 (100,000 events: the list stops at 1,000, the marks at one a column).
 // - BM_FlightPageData: PrepareFlightPage alone (columns, path, marks) of the generated flight.
 // - BM_FlightPageHtml: FlightPageHtml with the summary and events computed beforehand.
-//
-// Measured here (2 shared cores), median wall time of 3 runs:
-//   records                        100,000    1,000,000
-//   BM_FlightPageSave              see bench/README.md
+// Figures: bench/README.md, "The flight page".
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
