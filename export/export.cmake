@@ -3,8 +3,8 @@
 # report saving, the formats in one table, the KML flight path, the GPX track and the CSV
 # of the records, the flight summary and its texts, the flight's events and their texts, the
 # measures and value texts the summary and the events share, the guard that keeps an output from
-# replacing its log, and the flight page (its data, its HTML pieces, the local frame of its path and
-# the elapsed-time axis it shares with the window's charts).
+# replacing its log, the flight page (its data, its HTML pieces, the local frame of its path and
+# the elapsed-time axis it shares with the window's charts) and the logbook page over many flights.
 add_library(ventorel_export STATIC
   ${CMAKE_CURRENT_LIST_DIR}/csvexport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/elapsedaxis.cpp
@@ -22,6 +22,7 @@ add_library(ventorel_export STATIC
   ${CMAKE_CURRENT_LIST_DIR}/htmltext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kmlexport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/localframe.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/logbookpage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/logcheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/outputguard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reportsave.cpp
@@ -45,3 +46,6 @@ include(${CMAKE_SOURCE_DIR}/scripts/embedtext.cmake)
 ventorel_embed_texts(export/flightpageassets.h
   kFlightPageStyle ${CMAKE_CURRENT_LIST_DIR}/flightpage.css
   kFlightPageScript ${CMAKE_CURRENT_LIST_DIR}/flightpage.js)
+ventorel_embed_texts(export/logbookpageassets.h
+  kLogbookPageStyle ${CMAKE_CURRENT_LIST_DIR}/logbookpage.css
+  kLogbookPageScript ${CMAKE_CURRENT_LIST_DIR}/logbookpage.js)

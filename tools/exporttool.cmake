@@ -1,8 +1,9 @@
 # ventorel-export: the command-line export tool for users and scripts. Its forms (one log, many
-# logs, summaries) are a library that the benchmarks link too.
+# logs, summaries, the logbook) are a library that the benchmarks link too.
 add_library(ventorel_exportforms STATIC
   ${CMAKE_CURRENT_LIST_DIR}/batchconversion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flightreading.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/logbookcommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/singleconversion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/summarycommand.cpp)
 target_link_libraries(ventorel_exportforms PUBLIC ventorel_export ventorel_toolcli)

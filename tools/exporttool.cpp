@@ -6,6 +6,8 @@
 //                                       many logs, each to the same formats, in parallel
 //   ventorel-export --summary [--json | --csv] LOG...
 //                                       a flight summary per log
+//   ventorel-export --logbook OUT.html [--out-dir DIR] [--jobs N] LOG...
+//                                       a logbook page over the logs, with each log's flight page
 //   ventorel-export --help | --version
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "export/flightformat.h"
 #include "tools/batchconversion.h"
 #include "tools/commandline.h"
+#include "tools/logbookcommand.h"
 #include "tools/singleconversion.h"
 #include "tools/summarycommand.h"
 
@@ -43,6 +46,11 @@ std::string UsageFooter() {
       "      Prints a flight summary per log (duration, distances, heights, battery, temperatures):\n"
       "      for reading, as a JSON array, or as a CSV logbook with a row per log. A failed log is\n"
       "      left out.\n"
+      "  ventorel-export --logbook OUT.html [--out-dir DIR] [--jobs N] LOG...\n"
+      "      Writes a logbook page: the totals (flights, flight time, path length), a row per log\n"
+      "      that sorts by any column and links to the log's flight page, written beside OUT.html\n"
+      "      (or in DIR) under the log's name without .r, plus .html; the logs that failed, with\n"
+      "      the reason, under the table.\n"
       "\n"
       "A log from which no flight record decodes (an empty or too short file, a file of another kind,\n"
       "a folder) fails: nothing is written for it, and one line on standard error says why. A log\n"
@@ -61,6 +69,7 @@ std::string UsageFooter() {
 struct TCommandLine {
   std::vector<std::string> Files;
   std::string To;
+  std::string Logbook;
   std::string OutDir;
   unsigned Jobs = 0;
   bool Summary = false;
@@ -71,21 +80,27 @@ struct TCommandLine {
 void DescribeOptions(CLI::App& App, TCommandLine& Line) {
   App.set_version_flag("--version", std::string("ventorel-export ") + kVentorelVersion);
   CLI::Option* to = App.add_option("--to", Line.To, "convert every LOG to these formats (comma list)");
-  App.add_option("--out-dir", Line.OutDir, "write the outputs into DIR (created when missing)")->needs(to);
-  App.add_option("--jobs", Line.Jobs, "logs converted at once (default: one per core)")
-      ->check(CLI::Range(1u, 1024u))
-      ->needs(to);
+  CLI::Option* logbook =
+      App.add_option("--logbook", Line.Logbook, "write a logbook page of every LOG, with their flight pages")
+          ->excludes(to);
+  App.add_option("--out-dir", Line.OutDir, "write the outputs (with --logbook: the flight pages) into DIR");
+  App.add_option("--jobs", Line.Jobs, "logs converted at once (default: one per core)")->check(CLI::Range(1u, 1024u));
   CLI::Option* summary = App.add_flag("--summary", Line.Summary, "print a flight summary of every LOG");
-  summary->excludes(to);
+  summary->excludes(to)->excludes(logbook);
   CLI::Option* json = App.add_flag("--json", Line.Json, "with --summary: as a JSON array")->needs(summary);
   App.add_flag("--csv", Line.Csv, "with --summary: as a CSV logbook")->needs(summary)->excludes(json);
-  App.add_option("FILES", Line.Files, "LOG.r OUTPUT..., or with --to or --summary: LOG...")->required();
+  App.add_option("FILES", Line.Files, "LOG.r OUTPUT..., or with --to, --logbook or --summary: LOG...")->required();
   App.footer(UsageFooter());
 }
 
 // Reasons CLI11 cannot know: how many files each form takes.
-void CheckForm(const TCommandLine& Line) {
-  if (Line.To.empty() && !Line.Summary && Line.Files.size() < 2)
+void CheckForm(const CLI::App& App, const TCommandLine& Line) {
+  const bool many = !Line.To.empty() || App.count("--logbook") > 0;
+  for (const char* option : {"--out-dir", "--jobs"})
+    if (App.count(option) > 0 && !many) throw CLI::ValidationError(option, "needs --to or --logbook");
+  if (App.count("--logbook") > 0 && Line.Logbook.empty())
+    throw CLI::ValidationError("--logbook", "needs the logbook's file name");
+  if (!many && !Line.Summary && Line.Files.size() < 2)
     throw CLI::ValidationError("FILES", "a log and at least one output are needed: LOG.r OUTPUT...");
 }
 
@@ -110,9 +125,10 @@ int main(int argc, char** argv) {
   TCommandLine line;
   DescribeOptions(app, line);
   if (const std::optional<int> exitCode = ParseCommandLine(app, argc, argv, "Usage: ventorel-export LOG.r OUTPUT... (--help tells more)",
-                                                          [&line] { CheckForm(line); }))
+                                                          [&app, &line] { CheckForm(app, line); }))
     return *exitCode;
   if (!line.To.empty()) return RunBatch(line);
+  if (app.count("--logbook") > 0) return RunLogbook({line.Logbook, line.OutDir, line.Jobs, line.Files});
   if (line.Summary)
     return RunSummary(line.Files, line.Json ? TSummaryForm::Json : line.Csv ? TSummaryForm::Csv : TSummaryForm::Text);
   return RunSingleConversion(line.Files);
