@@ -1,5 +1,5 @@
-"""The flight page in a real browser: Debian's Chromium, headless, driven by Selenium, opens the pages
-that ventorel-export writes for logs of known shape, offline.
+"""The flight page and the logbook in a real browser: Debian's Chromium, headless, driven by Selenium,
+opens the pages that ventorel-export writes for logs of known shape, offline.
 
     test_flightpage_browser.py --export PATH --events-json PATH [--flightgen PATH] [unittest arguments]
 
@@ -346,6 +346,119 @@ class FlightPageInABrowser(unittest.TestCase):
             "clip": {"x": 0, "y": 0, "width": width, "height": height, "scale": 1}})
         with open(os.path.join(os.environ["VENTOREL_SCREENSHOT_DIR"], "flight-page.png"), "wb") as f:
             f.write(base64.b64decode(shot["data"]))
+
+
+class LogbookInABrowser(unittest.TestCase):
+    """A logbook of flights of known lengths (not in order of their durations), one with a name
+    that needs escaping, and one log without records."""
+
+    FLIGHTS = {"morning.r": 900, "noon flight #2.r": 240, "evening.r": 1801, "<night> & day.r": 601}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory(prefix="ventorel-logbook-")
+        cls.logs = []
+        for i, (name, count) in enumerate(cls.FLIGHTS.items()):
+            log = os.path.join(cls.dir.name, "logs", name)
+            os.makedirs(os.path.dirname(log), exist_ok=True)
+            write_log(log, [record(state=1, lat=HOME[0] + 20 * r * (i + 1), lon=HOME[1] + 7 * r, alt=1000 + r % 300,
+                                   volt=126 - r // 200, current=40 + i, mode=2 + (r > count // 2), hour=9 + i,
+                                   minute=r // 120 % 60, second=r // 2 % 60) for r in range(count)])
+            cls.logs.append(log)
+        empty = os.path.join(cls.dir.name, "logs", "empty.r")
+        open(empty, "wb").close()
+        cls.book = os.path.join(cls.dir.name, "book", "logbook.html")
+        run = subprocess.run([PROGRAMS["export"], "--logbook", cls.book, "--out-dir",
+                              os.path.join(cls.dir.name, "pages"), "--jobs", "2"] + cls.logs + [empty],
+                             capture_output=True, text=True)
+        assert run.returncode == 1, run.stderr  # the empty log fails, the others are in
+        folder = os.path.join(cls.dir.name, "logs")
+        cls.summaries = json.loads(subprocess.run([PROGRAMS["export"], "--summary", "--json"] + list(cls.FLIGHTS),
+                                                  cwd=folder, check=True, capture_output=True, text=True).stdout)
+        cls.browser = pagebrowser.Browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.dir.cleanup()
+
+    def setUp(self):
+        self.browser.driver.set_window_size(1280, 900)
+        self.url = self.browser.open(self.book)
+
+    def tearDown(self):
+        console, requests = self.browser.logs()
+        self.assertEqual([m for m in console if m["level"] in ("SEVERE", "WARNING")], [])
+        self.assertTrue(all(url.startswith("file://") for url in requests), requests)
+
+    def run_js(self, script, *arguments):
+        return self.browser.run(script, *arguments)
+
+    def rows(self):
+        return self.run_js("""return [...document.querySelectorAll('#logbook tbody tr')].map(row =>
+            Object.fromEntries([...row.cells].map(cell => [cell.dataset.key, cell.textContent])))""")
+
+    def test_totals_are_the_sums_of_the_summaries(self):
+        totals = dict(self.run_js("""return [...document.querySelectorAll('.totals [data-key]')]
+            .map(item => [item.dataset.key, item.querySelector('dd').textContent])"""))
+        seconds = sum(summary["duration_s"] for summary in self.summaries)
+        minutes = (seconds + 30) // 60
+        self.assertEqual(totals, {
+            "flights": str(len(self.FLIGHTS)),
+            "flight_time": "%d:%02d" % (minutes // 60, minutes % 60),
+            "path_length_km": fixed(sum(summary["path_length_m"] for summary in self.summaries) / 1000, 2) + " km"})
+        # Each row reads as its log's summary.
+        rows = {row["file"]: row for row in self.rows()}
+        self.assertEqual(set(rows), set(self.FLIGHTS))
+        for summary in self.summaries:
+            row = rows[summary["file"]]
+            for key in ("start_date", "start_time", "duration_s", "max_height_m", "max_distance_m", "path_length_m",
+                        "consumed_mah", "min_voltage_v"):
+                self.assertEqual(row[key], reading(key, summary[key]), key)
+        failed = self.run_js("return [...document.querySelectorAll('.failures li')].map(li => li.textContent)")
+        self.assertEqual(failed, ["empty.r: no flight records: the file is empty"])
+
+    def test_sorting_by_duration_orders_the_rows(self):
+        from selenium.webdriver.common.by import By
+        heading = self.browser.driver.find_element(By.CSS_SELECTOR, 'th[data-key="duration_s"] button')
+        by_duration = sorted(self.summaries, key=lambda summary: summary["duration_s"])
+        for direction, expected in (("ascending", by_duration), ("descending", by_duration[::-1])):
+            heading.click()
+            self.assertEqual([row["file"] for row in self.rows()], [summary["file"] for summary in expected])
+            self.assertEqual([row["duration_s"] for row in self.rows()],
+                             [reading("duration_s", summary["duration_s"]) for summary in expected])
+            self.assertEqual(self.run_js("return document.querySelector('th[aria-sort]').dataset.key + ' ' + "
+                                         "document.querySelector('th[aria-sort]').getAttribute('aria-sort')"),
+                             "duration_s " + direction)
+        # Another column: the names, as text.
+        self.browser.driver.find_element(By.CSS_SELECTOR, 'th[data-key="file"] button').click()
+        self.assertEqual([row["file"] for row in self.rows()], sorted(self.FLIGHTS))
+
+    def test_each_row_links_to_its_flight_page(self):
+        from selenium.webdriver.common.by import By
+        links = self.run_js("return [...document.querySelectorAll('#logbook a')].map(a => [a.textContent, a.href])")
+        self.assertEqual(len(links), len(self.FLIGHTS))
+        for name, url in links:
+            self.assertTrue(url.startswith("file://"), url)
+        name = "noon flight #2.r"
+        self.browser.driver.find_element(By.LINK_TEXT, name).click()
+        self.assertEqual(self.run_js("return document.querySelector('h1').textContent"), name)
+        self.assertEqual(self.run_js("return document.querySelectorAll('.chart').length"), 6)
+
+    def test_parses_as_html5_without_an_error(self):
+        import html5lib
+        with open(self.book, "rb") as f:
+            html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(f.read())
+
+    def test_reads_on_a_phone(self):
+        self.browser.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+        try:
+            self.browser.driver.get(self.url)
+            # The table scrolls in its own box; the page itself does not scroll sideways.
+            self.assertLessEqual(self.run_js("return document.documentElement.scrollWidth"), 390)
+        finally:
+            self.browser.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
 def elapsed(seconds):
