@@ -17,8 +17,9 @@
 
 namespace {
 
-// The table's columns. The cell's text is the summary's line of the same key (the events' count
-// for "events"); the sort value is the exact value behind it, or none when it is unknown.
+// The table's columns. The cell's text is the summary's line of the same key (the file name as a
+// link to the flight's page for "file", the events' count for "events"); the sort value is the
+// exact value behind it, or none when it is unknown.
 struct TLogbookColumn {
   std::string_view Key;
   std::string_view Heading;
@@ -98,13 +99,6 @@ void AppendTotals(std::string& Out, std::span<const TLogbookFlight> Flights) {
 void AppendRow(std::string& Out, size_t Index, const TLogbookFlight& Flight) {
   const auto lines = SummaryLines(Flight.Summary);
   const auto keys = SummaryKeys();
-  const auto textOf = [&](std::string_view Key) -> std::string {
-    for (size_t i = 0; i < keys.size() && i < lines.size(); ++i)
-      if (keys[i] == Key) return lines[i].second;
-    std::string count;
-    AppendInt(count, static_cast<int64_t>(Flight.Events));
-    return count;
-  };
   Out += "<tr data-i=\"";
   AppendInt(Out, static_cast<int64_t>(Index));
   Out += "\">";
@@ -124,8 +118,11 @@ void AppendRow(std::string& Out, size_t Index, const TLogbookFlight& Flight) {
       Out += "\">";
       AppendHtmlText(Out, Flight.Summary.File);
       Out += "</a>";
+    } else if (column.Key == "events") {
+      AppendInt(Out, static_cast<int64_t>(Flight.Events));
     } else {
-      AppendHtmlText(Out, textOf(column.Key));
+      for (size_t i = 0; i < keys.size() && i < lines.size(); ++i)
+        if (keys[i] == column.Key) AppendHtmlText(Out, lines[i].second);
     }
     Out += "</td>";
   }
