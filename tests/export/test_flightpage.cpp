@@ -85,8 +85,10 @@ TEST(PageSeries, ColumnsKeepEveryExtremeOfTheirRecords) {
   EXPECT_EQ(series[5].Field, TRecordField::Temperature);
   EXPECT_EQ(series[5].Min, -5);
   EXPECT_EQ(series[1].Last, 77);
-  for (size_t c = 0; c < columns.Count(); c += 111)
-    EXPECT_EQ(altitude.Start[c], records[columns.First(c)].MSL_Altitude) << c;
+  for (size_t c = 0; c < columns.Count(); c += 111) {
+    const int64_t first = records[columns.First(c)].MSL_Altitude;  // a copy: the record's fields are packed
+    EXPECT_EQ(altitude.Start[c], first) << c;
+  }
 }
 
 // Points of a known shape: a record d metres north and e metres east of home.
