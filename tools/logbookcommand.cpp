@@ -65,6 +65,16 @@ std::optional<std::string> LogbookRefusal(const TLogbookRequest& Request, const 
   return std::nullopt;
 }
 
+// A failure's reason as the shared page tells it: the system's messages name the log as it was
+// given, folders and all, and the page names logs without their folders (PageLogName).
+std::string ReasonToShare(std::string Reason, const std::string& Log) {
+  const std::string name = PageLogName(Log);
+  if (Log.empty() || name == Log) return Reason;
+  for (size_t at = Reason.find(Log); at != std::string::npos; at = Reason.find(Log, at + name.size()))
+    Reason.replace(at, Log.size(), name);
+  return Reason;
+}
+
 }  // namespace
 
 int RunLogbook(const TLogbookRequest& Request) {
@@ -109,7 +119,7 @@ int RunLogbook(const TLogbookRequest& Request) {
     if (entries[i].Flight)
       flights.push_back(std::move(*entries[i].Flight));
     else
-      failures.push_back({PageLogName(jobs[i].Log), entries[i].Failure});
+      failures.push_back({PageLogName(jobs[i].Log), ReasonToShare(entries[i].Failure, jobs[i].Log)});
   }
   try {
     SaveLogbookPage(Request.Logbook, flights, failures);

@@ -15,7 +15,8 @@ struct TLogbookRequest {
 
 // The flight pages are named as the batch form names them (the log's name without ".r", plus
 // ".html") and written as it writes them, Jobs at a time, each failure one line on standard error;
-// a failing log does not stop the others and is listed under the logbook's table with the reason.
+// a failing log does not stop the others and is listed under the logbook's table with the reason
+// (which names the log, as the page does, without its folders).
 // Then the logbook is written (replaced only when complete). Missing folders of the logbook and of
 // DIR are created first. Refused before anything is written,
 // with exit code 2: a logbook named like a flight log (".r"), one that is one of the logs or would

@@ -513,8 +513,9 @@ TEST(ExportToolLogbook, FailedLogsAreListedUnderTheTableAndDoNotStopTheOthers) {
       expectedLinks.push_back("pages/" + Stem(log.Name) + ".html");
     }
   }
-  arguments.push_back("missing.r");
-  expectedFailures.push_back("missing.r: cannot read: ");
+  // A log given with its folders: the shared page names it without them, also in the reason.
+  arguments.push_back(fs::absolute(dir / "gone" / "missing.r").string());
+  expectedFailures.push_back("missing.r: cannot read: Cannot open file \"missing.r\"");
   const size_t failed = logs.size() - expectedPages.size() + 1;
   const testsupport::TRunResult run = RunExport(arguments, dir.Path());
   EXPECT_EQ(run.ExitCode, 1);
@@ -529,6 +530,7 @@ TEST(ExportToolLogbook, FailedLogsAreListedUnderTheTableAndDoNotStopTheOthers) {
   EXPECT_TRUE(failures.back().starts_with(expectedFailures.back())) << failures.back();
   failures.back() = expectedFailures.back();
   EXPECT_EQ(failures, expectedFailures);
+  EXPECT_EQ(html.find(dir.Path().string()), std::string::npos) << "no folder of the sender's on the page";
 
   // Every log failed: still a logbook, with no flight and every failure.
   const testsupport::TRunResult none = RunExport({"--logbook", "none.html", "empty.r", "notes.r"}, dir.Path());
