@@ -1,23 +1,19 @@
 // Tick labels of the chart's time axis as elapsed flight time.
 //
 // The axis keeps its keys (record index / 2, so seconds at two records a second); only the labels
-// read them as a duration: "m:ss", or "h:mm:ss" on an axis whose shown range reaches an hour, one
-// format for every label of the axis. Ticks fall on whole seconds, minutes and hours.
+// read them as a duration, with the steps and texts of export/elapsedaxis.h (which the flight page
+// shares): "m:ss", or "h:mm:ss" on an axis whose shown range reaches an hour, one format for every
+// label of the axis.
 #pragma once
 
 #include <qcustomplot.h>
 
 #include <QString>
 
+#include "export/elapsedaxis.h"
+
 // Seconds rounded to whole seconds as "m:ss" ("12:05", "-0:03"), or as "h:mm:ss" ("1:02:03").
 QString ElapsedTimeText(double Seconds, bool WithHours);
-
-// Whether an axis showing [Lower, Upper] seconds labels its ticks with hours.
-bool ElapsedRangeShowsHours(double Lower, double Upper);
-
-// The step between ticks for a span of Span seconds and about TickCount ticks: 1, 2, 5, 10, 15,
-// 30 seconds, 1, 2, 5, 10, 15, 30 minutes, 1, 2, 3, 6, 12, 24 hours, then whole numbers of days.
-double ElapsedTickStep(double Span, int TickCount);
 
 class TElapsedTimeTicker : public QCPAxisTicker {
  public:

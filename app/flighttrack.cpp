@@ -3,28 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 #include "export/flightposition.h"
-
-TLocalFrame::TLocalFrame(const TFlyOSDRecord& Home)
-    : FHomeLatitude(Home.Latitude), FHomeLongitude(Home.Longitude) {
-  constexpr double kRadiansPerMicroDegree = std::numbers::pi / 180 / 1e6;
-  FMetresNorth = kRadiansPerMicroDegree * kEarthRadiusMetres;
-  FMetresEast = FMetresNorth * std::cos(static_cast<double>(FHomeLatitude) * kRadiansPerMicroDegree);
-}
-
-void TLocalFrame::ToMetres(const TFlyOSDRecord& Record, double& East, double& North) const {
-  int64_t longitudeStep = static_cast<int64_t>(Record.Longitude) - FHomeLongitude;
-  if (longitudeStep >= 180'000'000) longitudeStep -= 360'000'000;
-  if (longitudeStep < -180'000'000) longitudeStep += 360'000'000;
-  North = static_cast<double>(static_cast<int64_t>(Record.Latitude) - FHomeLatitude) * FMetresNorth;
-  East = static_cast<double>(longitudeStep) * FMetresEast;
-}
-
-void LocalMetres(const TFlyOSDRecord& Home, const TFlyOSDRecord& Record, double& East, double& North) {
-  TLocalFrame(Home).ToMetres(Record, East, North);
-}
 
 bool TFlightTrack::HasPoint(size_t Index) const { return !std::isnan(FEast[Index]); }
 

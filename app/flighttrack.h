@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "app/nearestpointgrid.h"
+#include "export/flightmeasures.h"
+#include "export/localframe.h"
 #include "flightlog/flylog.h"
 
 // The mean Earth radius of the flight's distances.
-inline constexpr double kEarthRadiusMetres = 6371008.8;
+inline constexpr double kEarthRadiusMetres = kEarthRadiusM;
 
 struct TTrackExtent {
   double MinEast = 0;
@@ -19,24 +21,6 @@ struct TTrackExtent {
   double MinNorth = 0;
   double MaxNorth = 0;
 };
-
-// Metres east and north of a home position, on the plane that touches the Earth there: exact
-// enough for the few kilometres of a flight, and straight lines stay straight.
-class TLocalFrame {
- public:
-  explicit TLocalFrame(const TFlyOSDRecord& Home);
-  // Record must have a position; the longitude goes the short way round the 180th meridian.
-  void ToMetres(const TFlyOSDRecord& Record, double& East, double& North) const;
-
- private:
-  int64_t FHomeLatitude;   // micro-degrees
-  int64_t FHomeLongitude;
-  double FMetresNorth;     // per micro-degree of latitude
-  double FMetresEast;      // per micro-degree of longitude at home's latitude
-};
-
-// One record's metres from Home (both with a position).
-void LocalMetres(const TFlyOSDRecord& Home, const TFlyOSDRecord& Record, double& East, double& North);
 
 class TFlightTrack {
  public:

@@ -354,8 +354,10 @@ void TfrmMain::CreateMenu() {
   mnuFlightExports = Named(mnuFlight->addSeparator(), "mnuFlightExports");
   mnuExportGPX = Named(mnuFlight->addAction(QStringLiteral("Export &GPX...")), "mnuExportGPX");
   mnuExportCSV = Named(mnuFlight->addAction(QStringLiteral("Export &CSV...")), "mnuExportCSV");
+  mnuExportHTML = Named(mnuFlight->addAction(QStringLiteral("Export flight p&age...")), "mnuExportHTML");
   mnuExportGPX->setEnabled(false);  // like the save commands: there is nothing to export yet
   mnuExportCSV->setEnabled(false);
+  mnuExportHTML->setEnabled(false);
 
   mnuHelp = Named(MainMenu->addMenu(QStringLiteral("&?")), "mnuHelp");
   mnuAbout = Named(mnuHelp->addAction(QStringLiteral("&About")), "mnuAbout");
@@ -373,6 +375,7 @@ void TfrmMain::CreateMenu() {
   connect(mnuSaveKML, &QAction::triggered, this, &TfrmMain::mnuSaveKMLClick);
   connect(mnuExportGPX, &QAction::triggered, this, &TfrmMain::mnuExportGPXClick);
   connect(mnuExportCSV, &QAction::triggered, this, &TfrmMain::mnuExportCSVClick);
+  connect(mnuExportHTML, &QAction::triggered, this, &TfrmMain::mnuExportHTMLClick);
   connect(mnuClose, &QAction::triggered, this, &TfrmMain::mnuCloseClick);
   connect(mnuAbout, &QAction::triggered, this, &TfrmMain::mnuAboutClick);
 }
@@ -412,6 +415,7 @@ void TfrmMain::CreateDialogs() {
   SDKML = SaveDialog("SDKML", ".kml", "Keyhole Markup Language (*.kml)|*.kml");
   SDGPX = SaveDialog("SDGPX", ".gpx", "GPS Exchange Format (*.gpx)|*.gpx");
   SDCSV = SaveDialog("SDCSV", ".csv", "Comma-separated values (*.csv)|*.csv");
+  SDHTML = SaveDialog("SDHTML", ".html", "Flight page (*.html)|*.html");
 }
 
 void TfrmMain::CreateWorkbook() {
@@ -574,6 +578,7 @@ void TfrmMain::SetDataLoaded(bool Value) {
   mnuSaveKML->setEnabled(Value);
   mnuExportGPX->setEnabled(Value);
   mnuExportCSV->setEnabled(Value);
+  mnuExportHTML->setEnabled(Value);
 }
 
 void TfrmMain::LoadLog() {
@@ -667,6 +672,8 @@ void TfrmMain::SaveSpreadsheet() {
 void TfrmMain::mnuExportGPXClick() { ExportFlight(SDGPX, TFlightFormat::Gpx, "GPX error: "); }
 
 void TfrmMain::mnuExportCSVClick() { ExportFlight(SDCSV, TFlightFormat::Csv, "CSV error: "); }
+
+void TfrmMain::mnuExportHTMLClick() { ExportFlight(SDHTML, TFlightFormat::Html, "HTML error: "); }
 
 void TfrmMain::SaveKml() { ExportFlight(SDKML, TFlightFormat::Kml, "KML error: "); }
 

@@ -126,6 +126,7 @@ class TfrmMain : public QMainWindow {
   TFileDialog SDKML;
   TFileDialog SDGPX;
   TFileDialog SDCSV;
+  TFileDialog SDHTML;
   std::unique_ptr<TTABULON> TABUL;
   QMenuBar* MainMenu;
   QMenu* mnuFile;
@@ -144,6 +145,7 @@ class TfrmMain : public QMainWindow {
   QAction* mnuFlightExports;  // the separator before the flight's export commands
   QAction* mnuExportGPX;
   QAction* mnuExportCSV;
+  QAction* mnuExportHTML;
   QMenu* mnuHelp;
   QAction* mnuAbout;
   TLoadProgressView* LoadProgress;  // over the chart while a long load is under way
@@ -176,6 +178,7 @@ class TfrmMain : public QMainWindow {
   void mnuMapSourceClick();
   void mnuExportGPXClick();
   void mnuExportCSVClick();
+  void mnuExportHTMLClick();
   void mnuAboutClick();
   void mnuCloseClick();
 

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Runs the pipeline benchmark and prints its comparison table, then runs the per-unit benchmark
-# programs briefly, then, when the window is built, the whole-process benchmark against Kst.
+# programs briefly, then the flight page in Chromium, then, when the window is built, the
+# whole-process benchmark against Kst.
 #
 #   bash bench/run.sh [BUILD_DIR]
 #
 # Environment: BENCH_REPETITIONS (default 3), BENCH_FILTER (a --benchmark_filter regex for the
 # pipeline, e.g. '/100000/'), BENCH_OTHERS=0 to leave out the per-unit programs, BENCH_JSON to keep
-# the pipeline's JSON results at that path, BENCH_WHOLE=0 to leave out the whole-process benchmark.
+# the pipeline's JSON results at that path, BENCH_BROWSER=0 to leave out the flight page in Chromium,
+# BENCH_WHOLE=0 to leave out the whole-process benchmark.
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -42,6 +44,11 @@ if [ "${BENCH_OTHERS:-1}" != 0 ]; then
     echo "=== $(basename "$b")"
     "$b" --benchmark_repetitions=1 || status=1
   done
+fi
+if [ "${BENCH_BROWSER:-1}" != 0 ] && [ -x "$build/ventorel-export" ]; then
+  echo
+  echo "=== the flight page in a browser"
+  /usr/bin/python3 "$here/flightpage_browser.py" "$build" || status=1
 fi
 if [ "${BENCH_WHOLE:-1}" != 0 ]; then
   echo

@@ -7,6 +7,7 @@
 #include "base/messagelog.h"
 #include "base/streams.h"
 #include "export/csvexport.h"
+#include "export/flightpage.h"
 #include "export/flyreport.h"
 #include "export/gpxexport.h"
 #include "export/kmlexport.h"
@@ -31,6 +32,7 @@ void Save(const TFlightOutput& Output, const TFlight& Flight, TFlightReport& Rep
     case TFlightFormat::Kml: return SaveKml(Output.FileName, Flight);
     case TFlightFormat::Gpx: return SaveFlightGpx(Output.FileName, Flight);
     case TFlightFormat::Csv: return SaveFlightCsv(Output.FileName, Flight);
+    case TFlightFormat::Html: return SaveFlightPage(Output.FileName, Flight);
   }
 }
 

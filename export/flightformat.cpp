@@ -5,13 +5,15 @@
 
 namespace {
 
-constexpr std::array<TFlightFormatInfo, 5> kFormats = {{
+constexpr std::array<TFlightFormatInfo, 6> kFormats = {{
     {TFlightFormat::Xml, "xml", "spreadsheet report, Excel 2003 XML Spreadsheet", true},
     {TFlightFormat::Ods, "ods", "spreadsheet report, OpenDocument spreadsheet", true},
     {TFlightFormat::Kml, "kml", "flight path (start point, path with altitudes, stop point) for map viewers", false},
     {TFlightFormat::Gpx, "gpx", "GPX 1.1 track, with UTC times when the log's date is known; the events as waypoints",
      false},
     {TFlightFormat::Csv, "csv", "one row per record (RFC 4180), with UTC times when known", false},
+    {TFlightFormat::Html, "html", "flight page to share: summary, charts, path and events in one file that opens offline",
+     false},
 }};
 
 bool EqualsIgnoringCase(std::string_view A, std::string_view B) {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-enum class TFlightFormat { Xml, Ods, Kml, Gpx, Csv };
+enum class TFlightFormat { Xml, Ods, Kml, Gpx, Csv, Html };
 
 struct TFlightFormatInfo {
   TFlightFormat Format;

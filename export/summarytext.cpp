@@ -153,6 +153,12 @@ std::vector<std::pair<std::string, std::string>> SummaryLines(const TFlightSumma
   return lines;
 }
 
+std::vector<std::string_view> SummaryKeys() {
+  std::vector<std::string_view> keys;
+  for (const TSummaryField& field : kFields) keys.push_back(field.Key);
+  return keys;
+}
+
 std::string SummaryText(const TFlightSummary& Summary) {
   const std::vector<std::pair<std::string, std::string>> lines = SummaryLines(Summary);
   size_t width = 0;

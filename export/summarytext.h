@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,8 @@ std::string SummaryCsvRow(const TFlightSummary& Summary);
 // the time zone as "UTC+2"; an unknown value as "unknown". The file name as in the CSV, with tab,
 // CR and LF shown as U+FFFD too so that it stays one line.
 std::vector<std::pair<std::string, std::string>> SummaryLines(const TFlightSummary& Summary);
+// The keys above, in key order: the key of each line of SummaryLines.
+std::vector<std::string_view> SummaryKeys();
 
 // The lines of SummaryLines as one block, "Label: value" with the values aligned, each line
 // ending in LF.

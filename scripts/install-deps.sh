@@ -3,10 +3,12 @@
 #
 #   bash scripts/install-deps.sh run     the build: compilers, CMake, Qt, QCustomPlot, libzip, ISA-L
 #   bash scripts/install-deps.sh test    run's packages, the test frameworks and the programs the
-#                                        interop and packaging tests open our files with
+#                                        interop and packaging tests open our files with (Chromium
+#                                        and its driver for the flight page)
 #   bash scripts/install-deps.sh bench   run's packages, Google Benchmark, the libraries measured
-#                                        beside ours, and Kst with Xvfb and xdotool for the
-#                                        whole-process benchmark
+#                                        beside ours, Kst with Xvfb and xdotool for the
+#                                        whole-process benchmark, Chromium for the flight page in a
+#                                        browser
 #   bash scripts/install-deps.sh fuzz    run's packages, clang and its libFuzzer runtime
 #
 # Several sets may be named at once; no argument means every set but fuzz. Quick when everything
@@ -26,6 +28,7 @@ test_packages=(
   xvfb xauth
   dpkg-dev desktop-file-utils man-db shared-mime-info libglib2.0-bin libfile-mimeinfo-perl lintian
   locales
+  chromium chromium-driver python3-selenium poppler-utils python3-html5lib
 )
 # A locale whose decimal separator is a comma: the tests check that no number text follows it.
 test_locale=de_DE.UTF-8
@@ -33,6 +36,7 @@ bench_packages=(
   libbenchmark-dev libxml2-dev libxlsxwriter-dev libdeflate-dev
   libreoffice-calc-nogui
   kst xvfb xdotool
+  chromium chromium-driver python3-selenium
 )
 fuzz_packages=(clang libclang-rt-14-dev libxml2-dev)
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "export/logcheck.h"
 #include "export/outputguard.h"
 #include "base/exitcodes.h"
 #include "tools/flightreading.h"
@@ -31,15 +32,6 @@ std::string OutputStem(const std::string& Log) {
   std::string name = LogPath(Log).filename().string();
   if (HasFlightLogEnding(name)) name.resize(name.size() - 2);
   return name;
-}
-
-// Where a file is, spelled one way: its folder resolved (links, "..", relative to the working
-// folder; the folder need not exist yet) and its name.
-std::string ResolvedPath(const fs::path& File) {
-  const fs::path folder = fs::absolute(File.has_parent_path() ? File.parent_path() : fs::path("."));
-  std::error_code error;
-  const fs::path resolved = fs::weakly_canonical(folder, error);
-  return ((error ? folder.lexically_normal() : resolved) / File.filename()).string();
 }
 
 // Standard error shared by the workers: whole lines, and on a terminal a progress line that each
@@ -90,16 +82,36 @@ class TBatchReporter {
 };
 
 // Converts one log; false when it or any of its outputs failed.
-bool ConvertJob(const TBatchJob& Job, const std::vector<std::string>& AllLogs, TBatchReporter& Reporter) {
+bool ConvertJob(size_t Index, const TBatchJob& Job, std::span<const std::string> AllLogs, TBatchReporter& Reporter,
+                const TBatchListener& Listener) {
   Reporter.Started(Job.Log);
-  const TLogLineSink say = [&Reporter](const std::string& Line) { Reporter.Line(Line); };
-  const std::optional<TFlight> flight = ReadFlightToConvert(Job.Log, say);
-  if (!flight) return false;
+  const std::string prefix = "ventorel-export: " + Job.Log + ": ";
+  std::string failure;
+  const TLogLineSink say = [&](const std::string& Line) {
+    Reporter.Line(Line);
+    if (failure.empty() && Line.starts_with(prefix)) failure = Line.substr(prefix.size());
+  };
+  const TFlightToConvert read = ReadFlightOrFailure(Job.Log, say);
+  if (!read.Flight) {
+    say(LogMessage(Job.Log, read.Failure));
+    if (Listener.Unread) Listener.Unread(Index, read.Failure);
+    return false;
+  }
   // Any log of the batch, not only this one, must survive the batch.
-  return ConvertFlight(*flight, Job.Outputs, AllLogs, "ventorel-export: " + Job.Log + ": ", say);
+  const bool written = ConvertFlight(*read.Flight, Job.Outputs, AllLogs, prefix, say);
+  if (Listener.Converted) Listener.Converted(Index, *read.Flight, written ? std::string() : failure);
+  return written;
 }
 
 }  // namespace
+
+std::string ResolvedOutputPath(const std::string& File) {
+  const fs::path path(File);
+  const fs::path folder = fs::absolute(path.has_parent_path() ? path.parent_path() : fs::path("."));
+  std::error_code error;
+  const fs::path resolved = fs::weakly_canonical(folder, error);
+  return ((error ? folder.lexically_normal() : resolved) / path.filename()).string();
+}
 
 std::vector<TFlightFormat> ParseFormatList(std::string_view List) {
   std::vector<TFlightFormat> formats;
@@ -127,7 +139,7 @@ std::vector<TBatchJob> PlanBatch(const TBatchRequest& Request) {
     const fs::path folder = Request.OutDir.empty() ? LogPath(log).parent_path() : fs::path(Request.OutDir);
     for (const TFlightFormat format : Request.Formats) {
       const fs::path output = folder / (OutputStem(log) + "." + FlightFormatInfo(format).Key);
-      const auto [at, added] = writers.emplace(ResolvedPath(output), log);
+      const auto [at, added] = writers.emplace(ResolvedOutputPath(output.string()), log);
       if (!added)
         throw EBatchUsage(at->second + " and " + log + " would both write " + output.string() +
                           "; give each log a name of its own or convert them apart");
@@ -152,17 +164,22 @@ int RunBatchConversion(const TBatchRequest& Request) {
     return kExitFailed;
   }
 
-  TBatchReporter reporter(jobs.size());
+  return ConvertBatchJobs(jobs, Request.Logs, Request.Jobs) == 0 ? kExitOk : kExitFailed;
+}
+
+size_t ConvertBatchJobs(std::span<const TBatchJob> Jobs, std::span<const std::string> ProtectedLogs,
+                        unsigned JobsAtOnce, const TBatchListener& Listener) {
+  TBatchReporter reporter(Jobs.size());
   std::atomic<size_t> next{0};
   const auto work = [&] {
-    for (size_t i = next++; i < jobs.size(); i = next++)
-      reporter.Finished(!ConvertJob(jobs[i], Request.Logs, reporter));
+    for (size_t i = next++; i < Jobs.size(); i = next++)
+      reporter.Finished(!ConvertJob(i, Jobs[i], ProtectedLogs, reporter, Listener));
   };
-  const unsigned jobsAtOnce = Request.Jobs > 0 ? Request.Jobs : std::max(1u, std::thread::hardware_concurrency());
+  if (JobsAtOnce == 0) JobsAtOnce = std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::jthread> workers;
-  for (unsigned w = 1; w < std::min<size_t>(jobsAtOnce, jobs.size()); ++w) workers.emplace_back(work);
+  for (unsigned w = 1; w < std::min<size_t>(JobsAtOnce, Jobs.size()); ++w) workers.emplace_back(work);
   work();
   workers.clear();  // joins
   reporter.Summary();
-  return reporter.Failed() == 0 ? kExitOk : kExitFailed;
+  return reporter.Failed();
 }

@@ -8,8 +8,12 @@
 //                                       a flight summary per log
 //   ventorel-export --events [--json | --csv] LOG...
 //                                       the flight's events per log
+//   ventorel-export --logbook OUT.html [--out-dir DIR] [--jobs N] LOG...
+//                                       a logbook page over the logs, with each log's flight page
 //   ventorel-export --help | --version
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "tools/batchconversion.h"
 #include "tools/commandline.h"
 #include "tools/eventscommand.h"
+#include "tools/logbookcommand.h"
 #include "tools/singleconversion.h"
 #include "tools/summarycommand.h"
 
@@ -29,8 +34,11 @@ std::string UsageFooter() {
       "Forms:\n"
       "  ventorel-export LOG.r OUTPUT...\n"
       "      Converts one log; each OUTPUT is written in the format its extension names:\n";
+  size_t width = 0;
+  for (const TFlightFormatInfo& format : FlightFormats()) width = std::max(width, std::strlen(format.Key));
   for (const TFlightFormatInfo& format : FlightFormats())
-    text += std::string("        .") + format.Key + "  " + format.Description + "\n";
+    text += std::string("        .") + format.Key + std::string(width - std::strlen(format.Key) + 2, ' ') +
+            format.Description + "\n";
   text +=
       "  ventorel-export --to FORMATS [--out-dir DIR] [--jobs N] LOG...\n"
       "      Converts many logs to the formats of the comma list FORMATS (for example xml,gpx).\n"
@@ -46,6 +54,11 @@ std::string UsageFooter() {
       "      regained, the battery low and critical, the highest and farthest points): a list per\n"
       "      log for reading, a JSON array with an object per log, or CSV with a row per event. A\n"
       "      failed log is left out.\n"
+      "  ventorel-export --logbook OUT.html [--out-dir DIR] [--jobs N] LOG...\n"
+      "      Writes a logbook page: the totals (flights, flight time, path length), a row per log\n"
+      "      that sorts by any column and links to the log's flight page, written beside OUT.html\n"
+      "      (or in DIR) under the log's name without .r, plus .html; the logs that failed, with\n"
+      "      the reason, under the table.\n"
       "\n"
       "A log from which no flight record decodes (an empty or too short file, a file of another kind,\n"
       "a folder) fails: nothing is written for it, and one line on standard error says why. A log\n"
@@ -56,13 +69,15 @@ std::string UsageFooter() {
       "Exit code: 0 when every log was converted and every output written, 1 when a log failed or an\n"
       "output could not be written (the other logs and outputs are still done), 2 on bad usage.\n"
       "\n"
-      "Example: ventorel-export --to xml,kml --out-dir reports flights/*.r\n";
+      "Examples: ventorel-export --to xml,kml --out-dir reports flights/*.r\n"
+      "          ventorel-export flight.r flight.html    (a page to share: opens offline in any browser)\n";
   return text;
 }
 
 struct TCommandLine {
   std::vector<std::string> Files;
   std::string To;
+  std::string Logbook;
   std::string OutDir;
   unsigned Jobs = 0;
   bool Summary = false;
@@ -74,24 +89,31 @@ struct TCommandLine {
 void DescribeOptions(CLI::App& App, TCommandLine& Line) {
   App.set_version_flag("--version", std::string("ventorel-export ") + kVentorelVersion);
   CLI::Option* to = App.add_option("--to", Line.To, "convert every LOG to these formats (comma list)");
-  App.add_option("--out-dir", Line.OutDir, "write the outputs into DIR (created when missing)")->needs(to);
-  App.add_option("--jobs", Line.Jobs, "logs converted at once (default: one per core)")
-      ->check(CLI::Range(1u, 1024u))
-      ->needs(to);
+  CLI::Option* logbook =
+      App.add_option("--logbook", Line.Logbook, "write a logbook page of every LOG, with their flight pages")
+          ->excludes(to);
+  App.add_option("--out-dir", Line.OutDir, "write the outputs (with --logbook: the flight pages) into DIR");
+  App.add_option("--jobs", Line.Jobs, "logs converted at once (default: one per core)")->check(CLI::Range(1u, 1024u));
   CLI::Option* summary = App.add_flag("--summary", Line.Summary, "print a flight summary of every LOG");
-  summary->excludes(to);
-  App.add_flag("--events", Line.Events, "list the flight events of every LOG")->excludes(to)->excludes(summary);
+  summary->excludes(to)->excludes(logbook);
+  App.add_flag("--events", Line.Events, "list the flight events of every LOG")->excludes(to)->excludes(logbook)->excludes(summary);
   CLI::Option* json = App.add_flag("--json", Line.Json, "with --summary or --events: as a JSON array");
   App.add_flag("--csv", Line.Csv, "with --summary or --events: as CSV")->excludes(json);
-  App.add_option("FILES", Line.Files, "LOG.r OUTPUT..., or with --to, --summary or --events: LOG...")->required();
+  App.add_option("FILES", Line.Files, "LOG.r OUTPUT..., or with --to, --logbook, --summary or --events: LOG...")->required();
   App.footer(UsageFooter());
 }
 
-// Reasons CLI11 cannot know: how many files each form takes, and which forms print JSON or CSV.
-void CheckForm(const TCommandLine& Line) {
+// Reasons CLI11 cannot know: how many files each form takes, which forms print JSON or CSV, and
+// which take a folder and jobs.
+void CheckForm(const CLI::App& App, const TCommandLine& Line) {
+  const bool many = !Line.To.empty() || App.count("--logbook") > 0;
+  for (const char* option : {"--out-dir", "--jobs"})
+    if (App.count(option) > 0 && !many) throw CLI::ValidationError(option, "needs --to or --logbook");
+  if (App.count("--logbook") > 0 && Line.Logbook.empty())
+    throw CLI::ValidationError("--logbook", "needs the logbook's file name");
   if ((Line.Json || Line.Csv) && !Line.Summary && !Line.Events)
     throw CLI::ValidationError(Line.Json ? "--json" : "--csv", "needs --summary or --events");
-  if (Line.To.empty() && !Line.Summary && !Line.Events && Line.Files.size() < 2)
+  if (!many && !Line.Summary && !Line.Events && Line.Files.size() < 2)
     throw CLI::ValidationError("FILES", "a log and at least one output are needed: LOG.r OUTPUT...");
 }
 
@@ -116,9 +138,10 @@ int main(int argc, char** argv) {
   TCommandLine line;
   DescribeOptions(app, line);
   if (const std::optional<int> exitCode = ParseCommandLine(app, argc, argv, "Usage: ventorel-export LOG.r OUTPUT... (--help tells more)",
-                                                          [&line] { CheckForm(line); }))
+                                                          [&app, &line] { CheckForm(app, line); }))
     return *exitCode;
   if (!line.To.empty()) return RunBatch(line);
+  if (app.count("--logbook") > 0) return RunLogbook({line.Logbook, line.OutDir, line.Jobs, line.Files});
   const TPrintForm form = line.Json ? TPrintForm::Json : line.Csv ? TPrintForm::Csv : TPrintForm::Text;
   if (line.Summary) return RunSummary(line.Files, form);
   if (line.Events) return RunEvents(line.Files, form);

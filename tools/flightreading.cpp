@@ -2,24 +2,32 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "export/logcheck.h"
 #include "tabulon/model/workbook.h"
 
-std::optional<TFlight> ReadFlightToConvert(const std::string& LogName, const TLogLineSink& Say) {
-  TFlight flight;
+TFlightToConvert ReadFlightOrFailure(const std::string& LogName, const TLogLineSink& Say) {
+  TFlightToConvert read;
   try {
-    flight = ReadFlight(LogName);
+    read.Flight = ReadFlight(LogName);
   } catch (const std::exception& e) {
-    Say(LogMessage(LogName, UnreadableLogReason(LogName, e)));
-    return std::nullopt;
+    read.Failure = UnreadableLogReason(LogName, e);
+    return read;
   }
-  if (const std::optional<std::string> reason = NoFlightReason(flight)) {
-    Say(LogMessage(LogName, *reason));
-    return std::nullopt;
+  if (std::optional<std::string> reason = NoFlightReason(*read.Flight)) {
+    read.Flight.reset();
+    read.Failure = std::move(*reason);
+    return read;
   }
-  if (const std::optional<std::string> warning = ReadingWarning(flight)) Say(LogMessage(LogName, *warning));
-  return flight;
+  if (const std::optional<std::string> warning = ReadingWarning(*read.Flight)) Say(LogMessage(LogName, *warning));
+  return read;
+}
+
+std::optional<TFlight> ReadFlightToConvert(const std::string& LogName, const TLogLineSink& Say) {
+  TFlightToConvert read = ReadFlightOrFailure(LogName, Say);
+  if (!read.Flight) Say(LogMessage(LogName, read.Failure));
+  return std::move(read.Flight);
 }
 
 bool ConvertFlight(const TFlight& Flight, std::span<const TFlightOutput> Outputs,

@@ -15,6 +15,16 @@
 // Receives the line about a log (without its line end).
 using TLogLineSink = std::function<void(const std::string& Line)>;
 
+// A log as read for converting: its flight, or why it holds none.
+struct TFlightToConvert {
+  std::optional<TFlight> Flight;
+  std::string Failure;  // without the log's name: "no flight records: the file is empty"
+};
+
+// Reads LogName as ReadFlightToConvert does, but hands a failure's reason back instead of saying
+// it; only the warning about a reading problem goes to Say.
+TFlightToConvert ReadFlightOrFailure(const std::string& LogName, const TLogLineSink& Say);
+
 // Reads LogName. Returns nullopt after a line to Say when the log cannot be read or holds no
 // flight (export/logcheck.h); otherwise the flight, after a warning line to Say when its reading
 // reported a problem. The reader's own messages are in the flight's Messages, not repeated.

@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QTest>
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -226,18 +227,20 @@ class TestFlight : public QObject {
     QVERIFY(expected.contains(QStringLiteral("Records\t20")));
   }
 
-  // "Export GPX..." and "Export CSV..." follow the save commands' state, write the loaded flight
-  // through their own dialogs, and log a failure with their own prefix.
+  // "Export GPX...", "Export CSV..." and "Export flight page..." follow the save commands' state,
+  // write the loaded flight through their own dialogs, and log a failure with their own prefix.
   void flightExports() {
     TfrmMain& w = *FWindow;
     const QList<QAction*> actions = w.mnuFlight->actions();
     const qsizetype separator = actions.indexOf(w.mnuFlightExports);
-    QCOMPARE(actions.mid(separator + 1), (QList<QAction*>{w.mnuExportGPX, w.mnuExportCSV}));
+    const QList<QAction*> exports{w.mnuExportGPX, w.mnuExportCSV, w.mnuExportHTML};
+    QCOMPARE(actions.mid(separator + 1), exports);
     QCOMPARE(Caption(w.mnuExportGPX->text()), QStringLiteral("Export GPX..."));
     QCOMPARE(Caption(w.mnuExportCSV->text()), QStringLiteral("Export CSV..."));
-    const auto exportsFollowSaves = [&w] {
-      return w.mnuExportGPX->isEnabled() == w.btnSave->isEnabled() &&
-             w.mnuExportCSV->isEnabled() == w.btnSave->isEnabled();
+    QCOMPARE(Caption(w.mnuExportHTML->text()), QStringLiteral("Export flight page..."));
+    const auto exportsFollowSaves = [&w, &exports] {
+      return std::all_of(exports.begin(), exports.end(),
+                         [&w](QAction* Export) { return Export->isEnabled() == w.btnSave->isEnabled(); });
     };
     QVERIFY(!w.mnuExportGPX->isEnabled() && exportsFollowSaves());
     Load(WriteFlight(Dir(), QStringLiteral("one.r"), 1));
@@ -247,14 +250,21 @@ class TestFlight : public QObject {
 
     const QString gpx = Dir().filePath(QStringLiteral("out.gpx"));
     const QString csv = Dir().filePath(QStringLiteral("out.csv"));
+    const QString page = Dir().filePath(QStringLiteral("out.html"));
     FDialogs->Answer(gpx);
     w.mnuExportGPX->trigger();
     FDialogs->Answer(csv);
     w.mnuExportCSV->trigger();
-    QCOMPARE(FDialogs->Shown.back().Name, QStringLiteral("SDCSV"));
-    QCOMPARE(FDialogs->Shown[FDialogs->Shown.size() - 2].Name, QStringLiteral("SDGPX"));
+    FDialogs->Answer(page);
+    w.mnuExportHTML->trigger();
+    QCOMPARE(FDialogs->Shown.back().Name, QStringLiteral("SDHTML"));
+    QCOMPARE(FDialogs->Shown.back().DefaultExt, QStringLiteral(".html"));
+    QCOMPARE(FDialogs->Shown.back().Filter, QStringLiteral("Flight page (*.html)|*.html"));
+    QCOMPARE(FDialogs->Shown[FDialogs->Shown.size() - 2].Name, QStringLiteral("SDCSV"));
+    QCOMPARE(FDialogs->Shown[FDialogs->Shown.size() - 3].Name, QStringLiteral("SDGPX"));
     QVERIFY(ReadBytes(gpx).contains("<name>flight</name>"));
     QCOMPARE(ReadBytes(csv).count('\n'), 51);
+    QVERIFY(ReadBytes(page).contains("<h1>flight.r</h1>"));
     QCOMPARE(w.MemoLog->toPlainText(), QString());
 
     w.mnuExportGPX->trigger();  // cancelled: nothing happens
@@ -263,11 +273,15 @@ class TestFlight : public QObject {
     w.mnuExportGPX->trigger();
     FDialogs->Answer(missing + ".csv");
     w.mnuExportCSV->trigger();
+    FDialogs->Answer(missing + ".html");
+    w.mnuExportHTML->trigger();
     const QStringList lines = w.MemoLog->toPlainText().split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.size(), 3);
     QVERIFY2(lines[0].startsWith(QStringLiteral("GPX error: ")) && lines[0].contains(QStringLiteral("no such folder")),
              qPrintable(lines[0]));
     QVERIFY2(lines[1].startsWith(QStringLiteral("CSV error: ")), qPrintable(lines[1]));
+    QVERIFY2(lines[2].startsWith(QStringLiteral("HTML error: ")) && lines[2].contains(QStringLiteral("no such folder")),
+             qPrintable(lines[2]));
   }
 
   void decodedLogKeptAfterLoading() {

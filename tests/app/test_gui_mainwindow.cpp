@@ -731,13 +731,15 @@ class TestMainWindow : public QObject {
     QTest::newRow("KML") << "SDKML" << ".kml";
     QTest::newRow("GPX") << "SDGPX" << ".gpx";
     QTest::newRow("CSV") << "SDCSV" << ".csv";
+    QTest::newRow("flight page") << "SDHTML" << ".html";
   }
   void saveDialogsStartInTheLogsFolder() {
     QFETCH(QString, Dialog);
     QFETCH(QString, Extension);
     TfrmMain& W = *FWindow;
     const std::map<QString, QAction*> Commands{
-        {"SDXML", W.mnuSaveXMLSS}, {"SDKML", W.mnuSaveKML}, {"SDGPX", W.mnuExportGPX}, {"SDCSV", W.mnuExportCSV}};
+        {"SDXML", W.mnuSaveXMLSS}, {"SDKML", W.mnuSaveKML}, {"SDGPX", W.mnuExportGPX}, {"SDCSV", W.mnuExportCSV},
+        {"SDHTML", W.mnuExportHTML}};
     // Runs Name's dialog answered with Answer ("" cancels) and returns it as it was shown.
     auto Run = [&](const QString& Name, const QString& Answer) {
       if (!Answer.isEmpty()) FDialogs->Answer(Answer);

@@ -4,11 +4,13 @@ ventorel_add_gtest(test_export
           ${CMAKE_CURRENT_LIST_DIR}/test_eventtext.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_flightevents.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_flightexports.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_flightpage.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_flightsummary.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_flighttime.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_flyreport.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_gpxexport.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_kmlexport.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_logbookpage.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_logcheck.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_reportsave.cpp
           ${CMAKE_CURRENT_LIST_DIR}/exportfixture.cpp

@@ -6,7 +6,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/version.h"
@@ -571,6 +573,156 @@ TEST(ExportToolOddLogs, SummaryAndEventsLeaveLogsWithoutAFlightOut) {
       EXPECT_EQ(none.Out, expectedOut);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The links of a logbook page, in row order, as written (percent-encoded).
+std::vector<std::string> LogbookLinks(const std::string& Html) {
+  static const std::regex link(R"re(<td data-key="file"[^>]*><a href="([^"]*)">)re");
+  std::vector<std::string> links;
+  for (auto it = std::sregex_iterator(Html.begin(), Html.end(), link); it != std::sregex_iterator(); ++it)
+    links.push_back((*it)[1]);
+  return links;
+}
+
+// Html's text with its character references read back.
+std::string Unescaped(std::string Text) {
+  for (const auto& [reference, character] : {std::pair<std::string, std::string>{"&#39;", "'"}, {"&quot;", "\""},
+                                             {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+    for (size_t at = Text.find(reference); at != std::string::npos; at = Text.find(reference, at + 1))
+      Text.replace(at, reference.size(), character);
+  return Text;
+}
+
+// The failed logs a logbook page lists: "NAME: REASON" each.
+std::vector<std::string> LogbookFailures(const std::string& Html) {
+  static const std::regex item(R"re(<li><span class="log">([^<]*)</span>: <span class="reason">([^<]*)</span></li>)re");
+  std::vector<std::string> failures;
+  for (auto it = std::sregex_iterator(Html.begin(), Html.end(), item); it != std::sregex_iterator(); ++it)
+    failures.push_back(Unescaped((*it)[1].str() + ": " + (*it)[2].str()));
+  return failures;
+}
+
+TEST_F(BatchTest, LogbookLinksToPagesBesideItOrInAFolder) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    const char* Logbook;
+    std::vector<std::string> Links;  // relative to the logbook's folder
+  } cases[] = {
+      {{"--logbook", "logbook.html", "a/one.r", "a/two.R"}, "logbook.html", {"one.html", "two.html"}},
+      {{"--logbook", "book/season.html", "--jobs", "2", "a/two.R", "b/one.r"}, "book/season.html", {"two.html", "one.html"}},
+      {{"--logbook", "book/index.html", "--out-dir", "pages/2024", "a/one.r", "a/two.R"},
+       "book/index.html",
+       {"../pages/2024/one.html", "../pages/2024/two.html"}},
+      {{"--logbook", "all.html", "--out-dir", "./flights/../shared", "a/one.r"}, "all.html", {"shared/one.html"}},
+      {{"--logbook", "x/y/in.html", "--out-dir", "x/y", "b/one.r"}, "x/y/in.html", {"one.html"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Logbook);
+    const testsupport::TRunResult run = Run(c.Arguments);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(LastLine(run.Err), std::to_string(c.Links.size()) + " converted, 0 failed");
+    const fs::path logbook = Dir / c.Logbook;
+    const std::string html = ReadBytes(logbook);
+    EXPECT_EQ(LogbookLinks(html), c.Links);
+    for (const std::string& link : c.Links) {
+      const std::string page = ReadBytes(logbook.parent_path() / link);
+      EXPECT_NE(page.find("<h1>"), std::string::npos) << link;
+    }
+    EXPECT_NE(html.find("<div data-key=\"flights\"><dt>Flights</dt><dd>" + std::to_string(c.Links.size())),
+              std::string::npos);
+  }
+  // No page beside the logs.
+  EXPECT_EQ(testsupport::ListFolder(Dir / "a"), (std::vector<std::string>{"one.r", "two.R"}));
+}
+
+TEST(ExportToolLogbook, FailedLogsAreListedUnderTheTableAndDoNotStopTheOthers) {
+  const std::vector<TOddLog> logs = OddLogs();
+  TTempDir dir;
+  WriteOddLogs(dir.Path(), logs);
+  std::vector<std::string> arguments = {"--logbook", "book.html", "--out-dir", "pages", "--jobs", "2"};
+  std::string expectedErr;
+  std::vector<std::string> expectedPages, expectedFailures, expectedLinks;
+  for (const TOddLog& log : logs) {
+    arguments.push_back(log.Name);
+    expectedErr += SaidLine(log);
+    if (log.Records == 0) {
+      expectedFailures.push_back(log.Name + ": " + log.Said);
+    } else {
+      expectedPages.push_back(Stem(log.Name) + ".html");
+      expectedLinks.push_back("pages/" + Stem(log.Name) + ".html");
+    }
+  }
+  // A log given with its folders: the shared page names it without them, also in the reason.
+  arguments.push_back(fs::absolute(dir / "gone" / "missing.r").string());
+  expectedFailures.push_back("missing.r: cannot read: Cannot open file \"missing.r\"");
+  const size_t failed = logs.size() - expectedPages.size() + 1;
+  const testsupport::TRunResult run = RunExport(arguments, dir.Path());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(LastLine(run.Err), std::to_string(expectedPages.size()) + " converted, " + std::to_string(failed) + " failed");
+  for (const std::string& line : SortedLines(expectedErr)) EXPECT_NE(run.Err.find(line), std::string::npos) << line;
+  std::sort(expectedPages.begin(), expectedPages.end());
+  EXPECT_EQ(testsupport::ListFolder(dir / "pages"), expectedPages);
+  const std::string html = ReadBytes(dir / "book.html");
+  EXPECT_EQ(LogbookLinks(html), expectedLinks);
+  std::vector<std::string> failures = LogbookFailures(html);
+  ASSERT_EQ(failures.size(), expectedFailures.size());
+  EXPECT_TRUE(failures.back().starts_with(expectedFailures.back())) << failures.back();
+  failures.back() = expectedFailures.back();
+  EXPECT_EQ(failures, expectedFailures);
+  EXPECT_EQ(html.find(dir.Path().string()), std::string::npos) << "no folder of the sender's on the page";
+
+  // Every log failed: still a logbook, with no flight and every failure.
+  const testsupport::TRunResult none = RunExport({"--logbook", "none.html", "empty.r", "notes.r"}, dir.Path());
+  EXPECT_EQ(none.ExitCode, 1);
+  EXPECT_EQ(LastLine(none.Err), "0 converted, 2 failed");
+  const std::string empty = ReadBytes(dir / "none.html");
+  EXPECT_NE(empty.find("No flights"), std::string::npos);
+  EXPECT_EQ(LogbookFailures(empty).size(), 2u);
+}
+
+TEST_F(BatchTest, LogbookUsageErrorsWriteNothing) {
+  WriteBytes(Dir / "a" / "three.r", SampleLog(20));
+  fs::create_hard_link(Dir / "a" / "three.r", Dir / "a" / "hard.html");
+  const std::string kept = ReadBytes(Dir / "a" / "three.r");
+  const struct {
+    std::vector<std::string> Arguments;
+    const char* Error;
+  } cases[] = {
+      {{"--logbook", "book.r", "a/one.r"}, "named like a flight log"},
+      {{"--logbook", "book.R", "a/one.r"}, "named like a flight log"},
+      {{"--logbook", "a/hard.html", "a/three.r"}, "must not replace a log"},
+      {{"--logbook", "a/one.html", "--out-dir", "a", "a/one.r"}, "would also be the flight page of a/one.r"},
+      {{"--logbook", "a/two.html", "a/one.r", "a/two.R"}, "would also be the flight page of a/two.R"},
+      {{"--logbook", "book.html", "--out-dir", "out", "a/one.r", "b/one.r"}, "would both write"},
+      {{"--logbook", "book.html", "--to", "xml", "a/one.r"}, "excludes"},
+      {{"--logbook", "book.html", "--summary", "a/one.r"}, "excludes"},
+      {{"--logbook", "", "a/one.r"}, "needs the logbook's file name"},
+      {{"--logbook", "book.html"}, "FILES"},
+      {{"--out-dir", "out", "a/one.r", "x.html"}, "needs --to or --logbook"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.Arguments) shown += " " + argument;
+    const testsupport::TRunResult run = Run(c.Arguments);
+    EXPECT_EQ(run.ExitCode, 2) << shown << "\n" << run.Err;
+    EXPECT_NE(run.Err.find(c.Error), std::string::npos) << shown << "\n" << run.Err;
+  }
+  for (const char* name : {"book.r", "book.R", "book.html", "out", "x.html", "a/one.html", "a/two.html"})
+    EXPECT_FALSE(fs::exists(Dir / name)) << name;
+  EXPECT_EQ(ReadBytes(Dir / "a" / "three.r"), kept);
+}
+
+TEST_F(BatchTest, ALogbookThatCannotBeWrittenFailsAndKeepsThePages) {
+  fs::create_directories(Dir / "book.html");  // a folder where the logbook should go
+  const testsupport::TRunResult run = Run({"--logbook", "book.html", "--out-dir", "pages", "a/one.r"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Err.find("ventorel-export: cannot write the logbook book.html: "), std::string::npos) << run.Err;
+  EXPECT_TRUE(fs::is_directory(Dir / "book.html"));
+  EXPECT_EQ(testsupport::ListFolder(Dir / "pages"), std::vector<std::string>{"one.html"});
 }
 
 }  // namespace
