@@ -617,7 +617,7 @@ TEST_F(BatchTest, LogbookLinksToPagesBesideItOrInAFolder) {
       {{"--logbook", "book/index.html", "--out-dir", "pages/2024", "a/one.r", "a/two.R"},
        "book/index.html",
        {"../pages/2024/one.html", "../pages/2024/two.html"}},
-      {{"--logbook", "all.html", "--out-dir", "./flights/../shared", "a/one.r"}, "all.html", {"shared/one.html"}},
+      {{"--logbook", "all.html", "--out-dir", "./flights/../pages", "a/one.r"}, "all.html", {"pages/one.html"}},
       {{"--logbook", "x/y/in.html", "--out-dir", "x/y", "b/one.r"}, "x/y/in.html", {"one.html"}},
   };
   for (const TCase& c : cases) {
