@@ -13,7 +13,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
-cmake --build "$build" --target ventorel_screenshots ventorel-export ventorel-flightgen ventorel-eventsjson > /dev/null
+cmake --build "$build" --target ventorel_screenshots ventorel-export ventorel-flightgen > /dev/null
 
 shot() {  # SCREEN SCALE ARGUMENTS...
   local screen=$1 scale=$2
@@ -28,7 +28,7 @@ shot offscreen-1600x1000.json 2 --flight "$root/docs/window-scale2.png"
 shot offscreen-1600x1000.json 1 --events "$root/docs/screenshot-events.png"
 VENTOREL_SCREENSHOT_DIR="$root/docs" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 \
   "$root/tests/interop/test_flightpage_browser.py" --export "$build/ventorel-export" \
-  --flightgen "$build/ventorel-flightgen" --events-json "$build/ventorel-eventsjson" \
+  --flightgen "$build/ventorel-flightgen" \
   FlightPageInABrowser.test_screenshot_of_a_sample_flight > /dev/null 2>&1 ||
   echo "docs/flight-page.png left as it was (no Chromium, its driver or Selenium?)" >&2
 echo "docs/screenshot.png, docs/screenshot-flight.png, docs/window-scale2.png, docs/screenshot-events.png, docs/flight-page.png"

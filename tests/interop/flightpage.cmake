@@ -6,13 +6,8 @@ find_program(VENTOREL_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(NOT VENTOREL_SYSTEM_PYTHON)
   find_program(VENTOREL_SYSTEM_PYTHON python3 REQUIRED)
 endif()
-# The events of a log as JSON, straight from the export library: the list the page must show.
-add_executable(ventorel-eventsjson ${CMAKE_CURRENT_LIST_DIR}/eventsjson_main.cpp)
-target_link_libraries(ventorel-eventsjson PRIVATE ventorel_exportforms)
-ventorel_warnings(ventorel-eventsjson)
 add_test(NAME interop_flightpage_browser
   COMMAND ${VENTOREL_SYSTEM_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/test_flightpage_browser.py
-          --export $<TARGET_FILE:ventorel-export> --flightgen $<TARGET_FILE:ventorel-flightgen>
-          --events-json $<TARGET_FILE:ventorel-eventsjson>)
+          --export $<TARGET_FILE:ventorel-export> --flightgen $<TARGET_FILE:ventorel-flightgen>)
 set_tests_properties(interop_flightpage_browser PROPERTIES LABELS interop TIMEOUT 900 SKIP_RETURN_CODE 77
                      ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")

@@ -1,7 +1,7 @@
 """The flight page and the logbook in a real browser: Debian's Chromium, headless, driven by Selenium,
 opens the pages that ventorel-export writes for logs of known shape, offline.
 
-    test_flightpage_browser.py --export PATH --events-json PATH [--flightgen PATH] [unittest arguments]
+    test_flightpage_browser.py --export PATH [--flightgen PATH] [unittest arguments]
 
 Exits with 77 (skipped) when Chromium, its driver or Selenium is missing. With
 VENTOREL_SCREENSHOT_DIR set, it saves flight-page.png there: the page of a generated sample flight,
@@ -171,17 +171,14 @@ class FlightPageInABrowser(unittest.TestCase):
             self.assertIn(key, found)
             self.assertEqual(found[key][4], sentence)
         self.assertEqual(found[(100, "mode")][2:4], ["0:50", "10:00:50"])
-        # The library's list, and the command line's where this ventorel-export has it.
+        # The command line's list.
         folder, name = os.path.split(self.log)
         listed = [(i[0], i[1], i[2], i[3]) for i in items]
-        for command in ([PROGRAMS["events_json"], name], [PROGRAMS["export"], "--events", "--json", name]):
-            run = subprocess.run(command, cwd=folder, capture_output=True, text=True)
-            if run.returncode == 2 and command[0] == PROGRAMS["export"]:
-                continue  # a ventorel-export without --events
-            self.assertEqual(run.returncode, 0, run.stderr)
-            events = json.loads(run.stdout)[0]["events"]
-            self.assertEqual([(e["record"], e["kind"], elapsed(e["elapsed_s"]), e["time"] or "--:--:--")
-                              for e in events], listed, command[0])
+        run = subprocess.run([PROGRAMS["export"], "--events", "--json", name], cwd=folder, capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        events = json.loads(run.stdout)[0]["events"]
+        self.assertEqual([(e["record"], e["kind"], elapsed(e["elapsed_s"]), e["time"] or "--:--:--")
+                          for e in events], listed)
 
     def test_path_points_are_the_records_positions(self):
         d = self.run_js("return document.querySelector('.track').getAttribute('d')")
@@ -501,10 +498,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--export", required=True)
     parser.add_argument("--flightgen")
-    parser.add_argument("--events-json", required=True)
     arguments, rest = parser.parse_known_args()
     PROGRAMS["export"] = os.path.abspath(arguments.export)
-    PROGRAMS["events_json"] = os.path.abspath(arguments.events_json)
     if arguments.flightgen:
         PROGRAMS["flightgen"] = os.path.abspath(arguments.flightgen)
     missing = pagebrowser.browser_available()
