@@ -19,7 +19,8 @@ if(TARGET ventorel_gui)
   foreach(_gui_test mainwindow chart about flight flightparts windowfit flightlayout map loading events)
     add_executable(test_gui_${_gui_test}
       ${CMAKE_CURRENT_LIST_DIR}/test_gui_${_gui_test}.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/guitestutil.h)
+      ${CMAKE_CURRENT_LIST_DIR}/guitestutil.h
+      ${CMAKE_CURRENT_LIST_DIR}/windowtest.h)
     set_target_properties(test_gui_${_gui_test} PROPERTIES AUTOMOC ON)
     target_link_libraries(test_gui_${_gui_test} PRIVATE ventorel_gui flightgen Qt6::Test)
     target_compile_definitions(test_gui_${_gui_test} PRIVATE VENTOREL_PROGRAM="$<TARGET_FILE:ventorel>")

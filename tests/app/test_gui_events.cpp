@@ -27,6 +27,7 @@
 #include "export/flightevents.h"
 #include "tests/app/guitestutil.h"
 #include "tests/app/settingslocation.h"
+#include "tests/app/windowtest.h"
 
 namespace {
 
@@ -78,32 +79,10 @@ QString Text(const std::string& Utf8) { return QString::fromUtf8(Utf8.data(), st
 
 }  // namespace
 
-class TestEvents : public QObject {
+class TestEvents : public TWindowTest {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TSettingsLocation> FSettings;
-  std::unique_ptr<QTemporaryDir> FDir;
-  std::unique_ptr<TfrmMain> FWindow;
-  TScriptedDialogs* FDialogs = nullptr;
-
-  QDir Dir() const { return QDir(FDir->path()); }
-
-  void OpenWindow() {
-    FWindow = std::make_unique<TfrmMain>();
-    auto dialogs = std::make_unique<TScriptedDialogs>();
-    FDialogs = dialogs.get();
-    FWindow->SetFileDialogRunner(std::move(dialogs));
-    FWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
-  }
-
-  void Load(const QString& Path) {
-    FDialogs->Answer(Path);
-    FWindow->btnLoad->click();
-    QApplication::processEvents();
-  }
-
   TEventFlight LoadEventFlight(int32_t Count, size_t FlickerFrom = 0, size_t FlickerTo = 0) {
     TEventFlight flight(Count, FlickerFrom, FlickerTo);
     Load(flight.Write(Dir(), QStringLiteral("events.r")));
@@ -146,17 +125,11 @@ class TestEvents : public QObject {
 
  private slots:
   void init() {
-    FSettings = std::make_unique<TSettingsLocation>();
-    FDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(FDir->isValid());
+    StartWindowTest();
     OpenWindow();
   }
 
-  void cleanup() {
-    FWindow.reset();
-    FDir.reset();
-    FSettings.reset();
-  }
+  void cleanup() { EndWindowTest(); }
 
   // A first run: "Events" off, no pane, no marks. On, it shows the pane below the other side
   // panes, and the choice comes back in the next window, as does its being switched off.

@@ -29,6 +29,7 @@
 #include "export/summarytext.h"
 #include "tests/app/guitestutil.h"
 #include "tests/app/settingslocation.h"
+#include "tests/app/windowtest.h"
 
 namespace {
 
@@ -91,32 +92,10 @@ void SendMouseMove(QWidget* Target, QPointF Pos, Qt::MouseButtons Buttons = Qt::
 
 }  // namespace
 
-class TestFlight : public QObject {
+class TestFlight : public TWindowTest {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TSettingsLocation> FSettings;
-  std::unique_ptr<QTemporaryDir> FDir;
-  std::unique_ptr<TfrmMain> FWindow;
-  TScriptedDialogs* FDialogs = nullptr;
-
-  QDir Dir() const { return QDir(FDir->path()); }
-
-  void OpenWindow() {
-    FWindow = std::make_unique<TfrmMain>();
-    auto dialogs = std::make_unique<TScriptedDialogs>();
-    FDialogs = dialogs.get();
-    FWindow->SetFileDialogRunner(std::move(dialogs));
-    FWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
-  }
-
-  void Load(const QString& Path) {
-    FDialogs->Answer(Path);
-    FWindow->btnLoad->click();
-    QApplication::processEvents();
-  }
-
   // Loads a square flight of Count records and returns its records.
   std::vector<TFlyOSDRecord> LoadSquare(int32_t Count) {
     const TSquareFlight flight(Count);
@@ -135,17 +114,11 @@ class TestFlight : public QObject {
 
  private slots:
   void init() {
-    FSettings = std::make_unique<TSettingsLocation>();
-    FDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(FDir->isValid());
+    StartWindowTest();
     OpenWindow();
   }
 
-  void cleanup() {
-    FWindow.reset();
-    FDir.reset();
-    FSettings.reset();
-  }
+  void cleanup() { EndWindowTest(); }
 
   // File, Flight, ?: the four checkable commands, off, the map's commands and room for the
   // flight's exports.

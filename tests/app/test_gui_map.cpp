@@ -32,6 +32,7 @@
 #include "base/version.h"
 #include "tests/app/guitestutil.h"
 #include "tests/app/settingslocation.h"
+#include "tests/app/windowtest.h"
 #include "tests/app/tiletestserver.h"
 
 namespace {
@@ -179,15 +180,11 @@ class TMapSourceAnswers : public QObject {
 
 }  // namespace
 
-class TestMap : public QObject {
+class TestMap : public TWindowTest {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TSettingsLocation> FSettings;
-  std::unique_ptr<QTemporaryDir> FDir;  // logs and the disk cache
-  std::unique_ptr<TTileTestServer> FServer;
-  std::unique_ptr<TfrmMain> FWindow;
-  TScriptedDialogs* FDialogs = nullptr;
+  std::unique_ptr<TTileTestServer> FServer;  // FDir holds the logs and the disk cache
 
   QString CacheDir() const { return QDir(FDir->path()).filePath(QStringLiteral("cache")); }
 
@@ -217,28 +214,14 @@ class TestMap : public QObject {
       if (!settings.contains(QStringLiteral("flight/mapSource")))
         settings.setValue(QStringLiteral("flight/mapSource"), FServer->Template());
     }
-    FWindow = std::make_unique<TfrmMain>();
-    FWindow->FlightPath->MapTiles().SetCacheDirectory(CacheDir());
-    auto dialogs = std::make_unique<TScriptedDialogs>();
-    FDialogs = dialogs.get();
-    FWindow->SetFileDialogRunner(std::move(dialogs));
-    FWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
-  }
-
-  void Load(const QString& Path) {
-    FDialogs->Answer(Path);
-    FWindow->btnLoad->click();
-    QApplication::processEvents();
+    TWindowTest::OpenWindow([this](TfrmMain& Window) { Window.FlightPath->MapTiles().SetCacheDirectory(CacheDir()); });
   }
 
   QStringList LogLines() const { return FWindow->MemoLog->toPlainText().split(u'\n', Qt::SkipEmptyParts); }
 
  private slots:
   void init() {
-    FSettings = std::make_unique<TSettingsLocation>();
-    FDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(FDir->isValid());
+    StartWindowTest();
     FServer = std::make_unique<TTileTestServer>();
     QVERIFY(FServer->Start());
   }
@@ -246,8 +229,7 @@ class TestMap : public QObject {
   void cleanup() {
     FWindow.reset();
     FServer.reset();
-    FDir.reset();
-    FSettings.reset();
+    EndWindowTest();
   }
 
   // For a track of known position, the requests are exactly the tiles that cover the pane, at
