@@ -19,6 +19,7 @@ void TNearestPointGrid::Clear() {
   FColumns = FRows = 0;
   FCellStart.clear();
   FIndices.clear();
+  FBlockBoxes.clear();
 }
 
 int TNearestPointGrid::CellColumn(double X) const {
@@ -85,6 +86,18 @@ void TNearestPointGrid::Build(const std::vector<float>& X, const std::vector<flo
   FIndices.resize(points.size());
   std::vector<uint32_t> next(FCellStart.begin(), FCellStart.end() - 1);
   for (size_t p = 0; p < points.size(); ++p) FIndices[next[cellOf[p]]++] = points[p];
+
+  // Consecutive indices in a cell are mostly a piece of the track, so a block's box is small.
+  FBlockBoxes.resize((FIndices.size() + kBlock - 1) / kBlock);
+  for (size_t b = 0; b < FBlockBoxes.size(); ++b) {
+    const size_t end = std::min(FIndices.size(), (b + 1) * kBlock);
+    TBox box{X[FIndices[b * kBlock]], Y[FIndices[b * kBlock]], X[FIndices[b * kBlock]], Y[FIndices[b * kBlock]]};
+    for (size_t k = b * kBlock + 1; k < end; ++k) {
+      const float x = X[FIndices[k]], y = Y[FIndices[k]];
+      box = {std::min(box.MinX, x), std::min(box.MinY, y), std::max(box.MaxX, x), std::max(box.MaxY, y)};
+    }
+    FBlockBoxes[b] = box;
+  }
 }
 
 ptrdiff_t TNearestPointGrid::Nearest(double X, double Y) const {
@@ -101,15 +114,31 @@ ptrdiff_t TNearestPointGrid::Nearest(double X, double Y) const {
 
   ptrdiff_t best = -1;
   double best2 = std::numeric_limits<double>::infinity();
+  // The squared distance from the position to a block's box, computed as a point's distance is
+  // (each difference rounds the same way, so it never exceeds the distance of a point inside):
+  // a block farther than the best point so far holds no point as near, nor an equally near one.
+  auto boxDistance2 = [&](const TBox& Box) {
+    const double dx = X < Box.MinX ? Box.MinX - X : X > Box.MaxX ? X - Box.MaxX : 0.0;
+    const double dy = Y < Box.MinY ? Box.MinY - Y : Y > Box.MaxY ? Y - Box.MaxY : 0.0;
+    return dx * dx + dy * dy;
+  };
   auto visit = [&](int Column, int Row) {
     const size_t cell = static_cast<size_t>(Row) * static_cast<size_t>(FColumns) + static_cast<size_t>(Column);
-    for (uint32_t k = FCellStart[cell]; k < FCellStart[cell + 1]; ++k) {
-      const uint32_t i = FIndices[k];
-      const double dx = xs[i] - X, dy = ys[i] - Y;
-      const double distance2 = dx * dx + dy * dy;
-      if (distance2 < best2 || (distance2 == best2 && static_cast<ptrdiff_t>(i) < best)) {
-        best2 = distance2;
-        best = static_cast<ptrdiff_t>(i);
+    const uint32_t end = FCellStart[cell + 1];
+    for (uint32_t k = FCellStart[cell]; k < end;) {
+      const uint32_t blockEnd = std::min(end, (k / kBlock + 1) * kBlock);
+      if (boxDistance2(FBlockBoxes[k / kBlock]) > best2) {
+        k = blockEnd;
+        continue;
+      }
+      for (; k < blockEnd; ++k) {
+        const uint32_t i = FIndices[k];
+        const double dx = xs[i] - X, dy = ys[i] - Y;
+        const double distance2 = dx * dx + dy * dy;
+        if (distance2 < best2 || (distance2 == best2 && static_cast<ptrdiff_t>(i) < best)) {
+          best2 = distance2;
+          best = static_cast<ptrdiff_t>(i);
+        }
       }
     }
   };

@@ -1,6 +1,11 @@
 // The point nearest to a position among up to millions of points, found without looking at
 // most of them: the points are sorted into a uniform grid of square cells, and a search looks at
-// the cells around the position ring by ring until no nearer point can be left outside.
+// the cells around the position ring by ring until no nearer point can be left outside. Within a
+// cell the points are looked at in blocks of a few consecutive ones with their bounding box, and a
+// block whose box is farther than the nearest point so far is passed over: a track that circles
+// the same place many times fills its cells with hundreds of points, and from inside such a loop
+// every cell of the loop is about equally far, so without the boxes each of its points would be
+// measured.
 #pragma once
 
 #include <cstddef>
@@ -34,4 +39,11 @@ class TNearestPointGrid {
   int FRows = 0;
   std::vector<uint32_t> FCellStart;  // the points of cell c are FIndices[FCellStart[c], FCellStart[c + 1])
   std::vector<uint32_t> FIndices;    // point indices, cell by cell, ascending within a cell
+  // The bounding box of FIndices[b * kBlock, (b + 1) * kBlock) for each block b (a block may
+  // reach into the next cell: its box still bounds the points of either cell it holds).
+  struct TBox {
+    float MinX, MinY, MaxX, MaxY;
+  };
+  static constexpr uint32_t kBlock = 16;
+  std::vector<TBox> FBlockBoxes;
 };

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <numbers>
 #include <limits>
 #include <random>
 
@@ -343,6 +344,7 @@ class TestFlightParts : public QObject {
     QTest::newRow("hovering on one spot") << 3;
     QTest::newRow("two far clusters") << 4;
     QTest::newRow("track with gaps") << 5;
+    QTest::newRow("the same loop flown again and again") << 6;
   }
   void nearestMatchesScan() {
     QFETCH(int, Shape);
@@ -375,6 +377,13 @@ class TestFlightParts : public QObject {
           const float angle = static_cast<float>(i) * 0.01f;
           if (i % 97 < 10) add(gap, gap); else add(300 * std::cos(angle), 200 * std::sin(angle * 1.3f));
         }
+        break;
+      case 6:  // every lap on the very same points: equally near points far apart in index
+        for (int lap = 0; lap < 40; ++lap)
+          for (int i = 0; i < 150; ++i) {
+            const float angle = static_cast<float>(i) * 2 * std::numbers::pi_v<float> / 150;
+            add(250 * std::cos(angle), 250 * std::sin(angle));
+          }
         break;
     }
     TNearestPointGrid grid;
