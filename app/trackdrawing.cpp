@@ -42,6 +42,13 @@ TScaleBar ScaleBarFor(double PixelsPerMetre, double MaxPixels) {
 
 namespace {
 
+// floor() for a value well inside int's range, without the library call the baseline instruction
+// set needs for std::floor: with it, drawing a million-point track took 16-19 ms, without it 7-8.
+int FloorToInt(double Value) {
+  const int truncated = static_cast<int>(Value);
+  return truncated - (Value < truncated ? 1 : 0);
+}
+
 // Writes a 2 x 2 pixel block at (X, Y), clipped to the image.
 class TPixelPen {
  public:
@@ -106,8 +113,8 @@ QImage DrawTrack(const TFlightTrack& Track, const TPathFrame& Frame, QSize Size,
       continue;
     }
     const QPointF pixel = Frame.ToPixel(Track.East(i), Track.North(i));
-    const int x = static_cast<int>(std::floor(std::clamp(pixel.x(), -limit, limit)));
-    const int y = static_cast<int>(std::floor(std::clamp(pixel.y(), -limit, limit)));
+    const int x = FloorToInt(std::clamp(pixel.x(), -limit, limit));
+    const int y = FloorToInt(std::clamp(pixel.y(), -limit, limit));
     if (!joined) {
       pen.Dot(x, y);
     } else if (x != previousX || y != previousY) {
