@@ -197,20 +197,25 @@ void BM_PanRedraw(benchmark::State& State) {
 }
 BENCHMARK(BM_PanRedraw)->Apply(Sizes);
 
+// One mouse move over the chart per iteration: along the middle of Area, left to right, again and
+// again.
+void WalkTheMouseAlong(benchmark::State& State, QCustomPlot* Chart, const QRect& Area) {
+  int x = Area.left() + 1;
+  const int y = Area.center().y();
+  for (auto _ : State) {
+    x = x + 7 < Area.right() ? x + 7 : Area.left() + 1;
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), Chart->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Chart, &move);
+    QApplication::processEvents();  // the queued repaints
+  }
+}
+
 // A mouse move over the chart until the hint label, the tooltip and the cursor line are painted.
 void BM_MouseMove(benchmark::State& State) {
   auto window = LoadedWindow(static_cast<int>(State.range(0)));
   QCustomPlot* chart = window->FlyChart;
-  const QRect area = chart->axisRect()->rect();
-  int x = area.left() + 1;
-  const int y = area.center().y();
-  for (auto _ : State) {
-    x = x + 7 < area.right() ? x + 7 : area.left() + 1;
-    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), chart->mapToGlobal(QPointF(x, y)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(chart, &move);
-    QApplication::processEvents();  // the queued repaints of the label, tooltip and chart
-  }
+  WalkTheMouseAlong(State, chart, chart->axisRect()->rect());
   if (window->LabelHint->text().isEmpty()) State.SkipWithError("no hint");
 }
 BENCHMARK(BM_MouseMove)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
@@ -320,15 +325,7 @@ void BM_MouseMoveFlightPanes(benchmark::State& State) {
   auto window = LoadedWindow(static_cast<int>(State.range(0)), TPanes::SeparateScalesAndPath);
   QCustomPlot* chart = window->FlyChart;
   const QRect area = chart->axisRect(2)->rect();
-  int x = area.left() + 1;
-  const int y = area.center().y();
-  for (auto _ : State) {
-    x = x + 7 < area.right() ? x + 7 : area.left() + 1;
-    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), chart->mapToGlobal(QPointF(x, y)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(chart, &move);
-    QApplication::processEvents();
-  }
+  WalkTheMouseAlong(State, chart, area);
   if (window->FlightPath->CursorRecord() < 0) State.SkipWithError("no mark on the path");
 }
 BENCHMARK(BM_MouseMoveFlightPanes)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
@@ -391,15 +388,7 @@ void BM_EventsMouseMove(benchmark::State& State) {
   if (!EventsShown(*window, State)) return;
   QCustomPlot* chart = window->FlyChart;
   const QRect area = chart->axisRect(chart->axisRectCount() / 2)->rect();
-  int x = area.left() + 1;
-  const int y = area.center().y();
-  for (auto _ : State) {
-    x = x + 7 < area.right() ? x + 7 : area.left() + 1;
-    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), chart->mapToGlobal(QPointF(x, y)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(chart, &move);
-    QApplication::processEvents();
-  }
+  WalkTheMouseAlong(State, chart, area);
   if (window->FlightPath->CursorRecord() < 0) State.SkipWithError("no mark on the path");
 }
 BENCHMARK(BM_EventsMouseMove)->Apply(EventsArgs)->Unit(benchmark::kMicrosecond);

@@ -25,19 +25,22 @@ constexpr TTimeStep kSteps[] = {
 
 }  // namespace
 
+void AppendElapsed(std::string& Out, int64_t Seconds, bool WithHours) {
+  if (WithHours) {
+    AppendInt(Out, Seconds / 3600);
+    Out += ':';
+    AppendZeroPadded(Out, Seconds / 60 % 60, 2);
+  } else {
+    AppendInt(Out, Seconds / 60);
+  }
+  Out += ':';
+  AppendZeroPadded(Out, Seconds % 60, 2);
+}
+
 std::string ElapsedTickText(double Seconds, bool WithHours) {
   const int64_t total = std::llround(Seconds);
-  const int64_t magnitude = std::llabs(total);
   std::string text = total < 0 ? "-" : "";
-  if (WithHours) {
-    AppendInt(text, magnitude / 3600);
-    text += ':';
-    AppendZeroPadded(text, magnitude / 60 % 60, 2);
-  } else {
-    AppendInt(text, magnitude / 60);
-  }
-  text += ':';
-  AppendZeroPadded(text, magnitude % 60, 2);
+  AppendElapsed(text, std::llabs(total), WithHours);
   return text;
 }
 

@@ -8,10 +8,13 @@
 // Number texts never depend on the locale.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Seconds rounded to whole seconds as "m:ss" ("12:05", "-0:03"), or as "h:mm:ss" ("1:02:03").
 std::string ElapsedTickText(double Seconds, bool WithHours);
+// Appends Seconds (0 or more) as "m:ss", or as "h:mm:ss" WithHours.
+void AppendElapsed(std::string& Out, int64_t Seconds, bool WithHours);
 
 // Whether an axis showing [Lower, Upper] seconds labels its ticks with hours.
 bool ElapsedRangeShowsHours(double Lower, double Upper);

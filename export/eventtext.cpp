@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/numtext.h"
+#include "export/elapsedaxis.h"
 #include "export/flyreport.h"
 #include "export/valuetext.h"
 
@@ -127,17 +128,8 @@ constexpr size_t kLineBytesPerEvent = 48;
 
 // ---- readable texts
 
-void AppendElapsed(std::string& Out, int64_t Seconds) {
-  if (Seconds >= 3600) {
-    AppendInt(Out, Seconds / 3600);
-    Out += ':';
-    AppendZeroPadded(Out, Seconds / 60 % 60, 2);
-  } else {
-    AppendInt(Out, Seconds / 60);
-  }
-  Out += ':';
-  AppendZeroPadded(Out, Seconds % 60, 2);
-}
+// "m:ss", or "h:mm:ss" from an hour on.
+void AppendElapsed(std::string& Out, int64_t Seconds) { ::AppendElapsed(Out, Seconds, Seconds >= 3600); }
 
 void AppendTime(std::string& Out, std::optional<int32_t> TimeOfDay) {
   if (TimeOfDay) {
