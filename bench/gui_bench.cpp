@@ -303,18 +303,24 @@ void BM_PathShowFlight(benchmark::State& State) {
 }
 BENCHMARK(BM_PathShowFlight)->Apply(Sizes);
 
+// One full redraw per iteration: the chart replotted at once and the path pane repainted after a
+// resize, which draws its track anew from every record.
+void RedrawChartAndPath(benchmark::State& State, TfrmMain& Window) {
+  TFlightPathView* path = Window.FlightPath;
+  const QSize size = path->size();
+  int step = 0;
+  for (auto _ : State) {
+    Window.FlyChart->replot(QCustomPlot::rpImmediateRefresh);
+    path->resize(size.width() - (++step & 1), size.height());
+    path->repaint();
+  }
+}
+
 // Everything drawn again with the flight panes on: the six stacked panes replotted at once, and
 // the path pane repainted after a resize, which draws its track anew from every record.
 void BM_FullRedrawFlightPanes(benchmark::State& State) {
   auto window = LoadedWindow(static_cast<int>(State.range(0)), TPanes::SeparateScalesAndPath);
-  TFlightPathView* path = window->FlightPath;
-  const QSize size = path->size();
-  int step = 0;
-  for (auto _ : State) {
-    window->FlyChart->replot(QCustomPlot::rpImmediateRefresh);
-    path->resize(size.width() - (++step & 1), size.height());
-    path->repaint();
-  }
+  RedrawChartAndPath(State, *window);
   if (window->FlyChart->axisRectCount() != 6) State.SkipWithError("not in separate panes");
 }
 BENCHMARK(BM_FullRedrawFlightPanes)->Apply(Sizes);
@@ -426,14 +432,7 @@ BENCHMARK(BM_EventsChoose)->Apply(EventsArgs)->Unit(benchmark::kMicrosecond);
 void BM_EventsFullRedraw(benchmark::State& State) {
   auto window = LoadedEventsWindow(State);
   if (!EventsShown(*window, State)) return;
-  TFlightPathView* path = window->FlightPath;
-  const QSize size = path->size();
-  int step = 0;
-  for (auto _ : State) {
-    window->FlyChart->replot(QCustomPlot::rpImmediateRefresh);
-    path->resize(size.width() - (++step & 1), size.height());
-    path->repaint();
-  }
+  RedrawChartAndPath(State, *window);
 }
 BENCHMARK(BM_EventsFullRedraw)->Apply(EventsArgs)->Unit(benchmark::kMillisecond);
 

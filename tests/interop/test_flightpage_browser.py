@@ -58,7 +58,23 @@ def export(log, output):
     subprocess.run([PROGRAMS["export"], log, output], check=True, capture_output=True)
 
 
-class FlightPageInABrowser(unittest.TestCase):
+class PageInABrowser(unittest.TestCase):
+    """A test class whose setUpClass makes cls.dir (a temporary folder) and cls.browser."""
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.dir.cleanup()
+
+    def open_at_desk_size(self, path):
+        self.browser.driver.set_window_size(1280, 900)
+        return self.browser.open(path)
+
+    def run_js(self, script, *arguments):
+        return self.browser.run(script, *arguments)
+
+
+class FlightPageInABrowser(PageInABrowser):
     @classmethod
     def setUpClass(cls):
         cls.dir = tempfile.TemporaryDirectory(prefix="ventorel-page-")
@@ -69,22 +85,13 @@ class FlightPageInABrowser(unittest.TestCase):
         export(cls.log, cls.page)
         cls.browser = pagebrowser.Browser()
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-        cls.dir.cleanup()
-
     def setUp(self):
-        self.browser.driver.set_window_size(1280, 900)
-        self.url = self.browser.open(self.page)
+        self.url = self.open_at_desk_size(self.page)
 
     def tearDown(self):
         console, requests = self.browser.logs()
         self.assertEqual([m for m in console if m["level"] in ("SEVERE", "WARNING")], [])
         self.assertEqual(set(requests) - {self.url}, set())
-
-    def run_js(self, script, *arguments):
-        return self.browser.run(script, *arguments)
 
     def home(self):
         return next(r for r in self.records if pagebrowser.has_position(r))
@@ -345,7 +352,7 @@ class FlightPageInABrowser(unittest.TestCase):
             f.write(base64.b64decode(shot["data"]))
 
 
-class LogbookInABrowser(unittest.TestCase):
+class LogbookInABrowser(PageInABrowser):
     """A logbook of flights of known lengths (not in order of their durations), one with a name
     that needs escaping, and one log without records."""
 
@@ -374,22 +381,13 @@ class LogbookInABrowser(unittest.TestCase):
                                                   cwd=folder, check=True, capture_output=True, text=True).stdout)
         cls.browser = pagebrowser.Browser()
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-        cls.dir.cleanup()
-
     def setUp(self):
-        self.browser.driver.set_window_size(1280, 900)
-        self.url = self.browser.open(self.book)
+        self.url = self.open_at_desk_size(self.book)
 
     def tearDown(self):
         console, requests = self.browser.logs()
         self.assertEqual([m for m in console if m["level"] in ("SEVERE", "WARNING")], [])
         self.assertTrue(all(url.startswith("file://") for url in requests), requests)
-
-    def run_js(self, script, *arguments):
-        return self.browser.run(script, *arguments)
 
     def rows(self):
         return self.run_js("""return [...document.querySelectorAll('#logbook tbody tr')].map(row =>

@@ -266,19 +266,28 @@ std::string Fixed(double Value, int Decimals) {
   return text;
 }
 
+// The flight's GPX as gpsbabel reads it, written out as its unicsv table (UTC times): Filter
+// picks what is read ("-t" the track, "-w" the waypoints) and may add a filter ("-x", "...").
+testsupport::TTable GpsbabelTable(const TTrackFlight& Flight, const TTempDir& Dir, std::vector<std::string> Filter) {
+  const std::string gpx = (Dir / "f.gpx").string();
+  SaveFlightGpx(gpx, Flight.Log);
+  const std::string csv = (Dir / "f.csv").string();
+  std::vector<std::string> command = {"gpsbabel"};
+  command.insert(command.end(), Filter.begin(), Filter.end());
+  command.insert(command.end(), {"-i", "gpx", "-f", gpx, "-o", "unicsv,utc=0", "-F", csv});
+  const TRunResult convert = RunProgram(command, {}, kUtf8Env);
+  EXPECT_EQ(convert.ExitCode, 0) << convert.Err;
+  return testsupport::ParseCsv(ReadBytes(csv));
+}
+
 TEST(TracksInterop, GpsbabelConvertsEveryTrackPoint) {
   SKIP_WITHOUT("gpsbabel");
   const TTrackFlight& flight = Flight();
   TTempDir dir;
   const std::string gpx = (dir / "f.gpx").string();
-  SaveFlightGpx(gpx, flight.Log);
-
   // unicsv: No,Latitude,Longitude,Altitude,Date,Time with six decimals for degrees, one for metres.
-  const std::string csv = (dir / "f.csv").string();
-  const TRunResult convert =
-      RunProgram({"gpsbabel", "-t", "-i", "gpx", "-f", gpx, "-o", "unicsv,utc=0", "-F", csv}, {}, kUtf8Env);
-  ASSERT_EQ(convert.ExitCode, 0) << convert.Err;
-  const testsupport::TTable rows = testsupport::ParseCsv(ReadBytes(csv));
+  const testsupport::TTable rows = GpsbabelTable(flight, dir, {"-t"});
+  ASSERT_FALSE(HasFailure());
   ASSERT_EQ(rows.size(), flight.Log.Records.size() - kGapLength + 1);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"No", "Latitude", "Longitude", "Altitude", "Date", "Time"}));
   size_t row = 1;
@@ -317,14 +326,8 @@ TEST(TracksInterop, GpsbabelConvertsTheWaypointsOfTheEvents) {
   SKIP_WITHOUT("gpsbabel");
   const TTrackFlight& flight = Flight();
   TTempDir dir;
-  const std::string gpx = (dir / "f.gpx").string();
-  SaveFlightGpx(gpx, flight.Log);
-
-  const std::string csv = (dir / "f.csv").string();
-  const TRunResult convert =
-      RunProgram({"gpsbabel", "-w", "-i", "gpx", "-f", gpx, "-o", "unicsv,utc=0", "-F", csv}, {}, kUtf8Env);
-  ASSERT_EQ(convert.ExitCode, 0) << convert.Err;
-  const testsupport::TTable rows = testsupport::ParseCsv(ReadBytes(csv));
+  const testsupport::TTable rows = GpsbabelTable(flight, dir, {"-w"});
+  ASSERT_FALSE(HasFailure());
   ASSERT_FALSE(rows.empty());
   ASSERT_EQ(rows[0], (std::vector<std::string>{"No", "Latitude", "Longitude", "Name", "Altitude", "Date", "Time"}));
   std::vector<TReadWaypoint> read;
@@ -344,14 +347,8 @@ TEST(TracksInterop, GpsbabelDerivesASpeedForEveryTrackPoint) {
   SKIP_WITHOUT("gpsbabel");
   const TTrackFlight& flight = Flight();
   TTempDir dir;
-  const std::string gpx = (dir / "f.gpx").string();
-  SaveFlightGpx(gpx, flight.Log);
-
-  const std::string csv = (dir / "f.csv").string();
-  const TRunResult convert = RunProgram(
-      {"gpsbabel", "-t", "-i", "gpx", "-f", gpx, "-x", "track,speed", "-o", "unicsv,utc=0", "-F", csv}, {}, kUtf8Env);
-  ASSERT_EQ(convert.ExitCode, 0) << convert.Err;
-  const testsupport::TTable rows = testsupport::ParseCsv(ReadBytes(csv));
+  const testsupport::TTable rows = GpsbabelTable(flight, dir, {"-t", "-x", "track,speed"});
+  ASSERT_FALSE(HasFailure());
   ASSERT_EQ(rows.size(), flight.Log.Records.size() - kGapLength + 1);
   ASSERT_EQ(rows[0].size(), 7u);
   ASSERT_EQ(rows[0][4], "Speed");
