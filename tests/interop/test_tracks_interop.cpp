@@ -266,15 +266,17 @@ std::string Fixed(double Value, int Decimals) {
   return text;
 }
 
-// The flight's GPX as gpsbabel reads it, written out as its unicsv table (UTC times): Filter
-// picks what is read ("-t" the track, "-w" the waypoints) and may add a filter ("-x", "...").
-testsupport::TTable GpsbabelTable(const TTrackFlight& Flight, const TTempDir& Dir, std::vector<std::string> Filter) {
+// The flight's GPX as gpsbabel reads it, written out as its unicsv table (UTC times): What says
+// what is read ("-t" the track, "-w" the waypoints); Filters (such as "-x", "track,speed") act on
+// it after the read.
+testsupport::TTable GpsbabelTable(const TTrackFlight& Flight, const TTempDir& Dir, const std::string& What,
+                                  const std::vector<std::string>& Filters = {}) {
   const std::string gpx = (Dir / "f.gpx").string();
   SaveFlightGpx(gpx, Flight.Log);
   const std::string csv = (Dir / "f.csv").string();
-  std::vector<std::string> command = {"gpsbabel"};
-  command.insert(command.end(), Filter.begin(), Filter.end());
-  command.insert(command.end(), {"-i", "gpx", "-f", gpx, "-o", "unicsv,utc=0", "-F", csv});
+  std::vector<std::string> command = {"gpsbabel", What, "-i", "gpx", "-f", gpx};
+  command.insert(command.end(), Filters.begin(), Filters.end());
+  command.insert(command.end(), {"-o", "unicsv,utc=0", "-F", csv});
   const TRunResult convert = RunProgram(command, {}, kUtf8Env);
   EXPECT_EQ(convert.ExitCode, 0) << convert.Err;
   return testsupport::ParseCsv(ReadBytes(csv));
@@ -286,7 +288,7 @@ TEST(TracksInterop, GpsbabelConvertsEveryTrackPoint) {
   TTempDir dir;
   const std::string gpx = (dir / "f.gpx").string();
   // unicsv: No,Latitude,Longitude,Altitude,Date,Time with six decimals for degrees, one for metres.
-  const testsupport::TTable rows = GpsbabelTable(flight, dir, {"-t"});
+  const testsupport::TTable rows = GpsbabelTable(flight, dir, "-t");
   ASSERT_FALSE(HasFailure());
   ASSERT_EQ(rows.size(), flight.Log.Records.size() - kGapLength + 1);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"No", "Latitude", "Longitude", "Altitude", "Date", "Time"}));
@@ -326,7 +328,7 @@ TEST(TracksInterop, GpsbabelConvertsTheWaypointsOfTheEvents) {
   SKIP_WITHOUT("gpsbabel");
   const TTrackFlight& flight = Flight();
   TTempDir dir;
-  const testsupport::TTable rows = GpsbabelTable(flight, dir, {"-w"});
+  const testsupport::TTable rows = GpsbabelTable(flight, dir, "-w");
   ASSERT_FALSE(HasFailure());
   ASSERT_FALSE(rows.empty());
   ASSERT_EQ(rows[0], (std::vector<std::string>{"No", "Latitude", "Longitude", "Name", "Altitude", "Date", "Time"}));
@@ -347,7 +349,7 @@ TEST(TracksInterop, GpsbabelDerivesASpeedForEveryTrackPoint) {
   SKIP_WITHOUT("gpsbabel");
   const TTrackFlight& flight = Flight();
   TTempDir dir;
-  const testsupport::TTable rows = GpsbabelTable(flight, dir, {"-t", "-x", "track,speed"});
+  const testsupport::TTable rows = GpsbabelTable(flight, dir, "-t", {"-x", "track,speed"});
   ASSERT_FALSE(HasFailure());
   ASSERT_EQ(rows.size(), flight.Log.Records.size() - kGapLength + 1);
   ASSERT_EQ(rows[0].size(), 7u);
